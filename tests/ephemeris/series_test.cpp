@@ -1,0 +1,258 @@
+// The Moon, Sun, nutation and sidereal-time series and the transforms:
+// values at the epoch, promised ranges over many instants, conventions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ephemeris/angles.h"
+#include "ephemeris/fundamental_arguments.h"
+#include "ephemeris/moon.h"
+#include "ephemeris/nutation.h"
+#include "ephemeris/nutation_1980_table.h"
+#include "ephemeris/observer.h"
+#include "ephemeris/sidereal_time.h"
+#include "ephemeris/sun.h"
+#include "ephemeris/time_base.h"
+#include "ephemeris/transforms.h"
+
+namespace {
+
+// Day counts spread over 1900..2100 with odd fractions.
+template <typename F>
+void ForManyDays(F f) {
+    for (int k = 0; k <= 4000; ++k) {
+        f(-36525.0 + k * 18.2625 + 0.1234567 * (k % 8));
+    }
+}
+
+TEST(FundamentalArguments, AtTheEpochTheyAreTheirConstantTerms) {
+    EXPECT_NEAR(MoonMeanAnomaly(0), 134.9629813888889, 1e-12);
+    EXPECT_NEAR(SunMeanAnomaly(0), 357.5277233333333, 1e-12);
+    EXPECT_NEAR(MoonArgumentOfLatitude(0), 93.27191027777778, 1e-12);
+    EXPECT_NEAR(MoonMeanElongation(0), 297.8503630555556, 1e-12);
+    EXPECT_NEAR(MoonNodeLongitude(0), 125.04452222222222, 1e-12);
+    EXPECT_NEAR(MoonMeanLongitude(0), 218.3164325, 1e-12);
+}
+
+TEST(FundamentalArguments, StayInRange) {
+    ForManyDays([](double d) {
+        for (double v : {MoonMeanAnomaly(d), SunMeanAnomaly(d), MoonArgumentOfLatitude(d),
+                         MoonMeanElongation(d), MoonNodeLongitude(d), MoonMeanLongitude(d),
+                         SunMeanLongitude(d)}) {
+            ASSERT_GE(v, 0.0) << d;
+            ASSERT_LT(v, 360.0) << d;
+        }
+    });
+}
+
+TEST(Moon, RangesOfLongitudeLatitudeAndParallax) {
+    double minLatitude = 0, maxLatitude = 0;
+    ForManyDays([&](double d) {
+        const double longitude = MoonLongitude(d);
+        ASSERT_GE(longitude, 0.0);
+        ASSERT_LT(longitude, 360.0);
+        const double parallax = MoonParallax(d);
+        ASSERT_GE(parallax, 0.89) << d;
+        ASSERT_LE(parallax, 1.03) << d;
+        const double latitude = MoonLatitude(d);
+        ASSERT_LT(std::fabs(latitude), 5.4) << d;
+        minLatitude = std::fmin(minLatitude, latitude);
+        maxLatitude = std::fmax(maxLatitude, latitude);
+    });
+    // The latitude keeps its sign: both hemispheres of the orbit occur.
+    EXPECT_LT(minLatitude, -5.0);
+    EXPECT_GT(maxLatitude, 5.0);
+}
+
+TEST(Moon, LongitudeIsTheMeanLongitudePlusBoundedInequalities) {
+    ForManyDays([](double d) {
+        const double difference = std::remainder(MoonLongitude(d) - MoonMeanLongitude(d), 360.0);
+        ASSERT_LT(std::fabs(difference), 8.0) << d;  // equation of centre + evection
+    });
+}
+
+TEST(Sun, DistanceInJanuaryAndJuly) {
+    for (int year = 1900; year <= 2100; year += 10) {
+        CivilTime january;
+        january.year = year;
+        january.month = 1;
+        january.day = 3;
+        CivilTime july = january;
+        july.month = 7;
+        july.day = 4;
+        EXPECT_NEAR(SunDistance(DaysSinceJ2000(january)), 0.9833, 0.0003) << year;
+        EXPECT_NEAR(SunDistance(DaysSinceJ2000(july)), 1.0167, 0.0003) << year;
+    }
+}
+
+TEST(Sun, LongitudeRangeAndMotion) {
+    ForManyDays([](double d) {
+        const double longitude = SunLongitude(d);
+        ASSERT_GE(longitude, 0.0);
+        ASSERT_LT(longitude, 360.0);
+        const double perDay = std::remainder(SunLongitude(d + 1.0) - longitude, 360.0);
+        ASSERT_GT(perDay, 0.95) << d;
+        ASSERT_LT(perDay, 1.03) << d;
+        const double distance = SunDistance(d);
+        ASSERT_GT(distance, 0.983) << d;
+        ASSERT_LT(distance, 1.0170) << d;
+    });
+}
+
+TEST(Nutation, TableHoldsTheTellingRows) {
+    struct Row {
+        int index;
+        double multipliers[5];
+        double longitude, obliquity;
+    };
+    const Row rows[] = {
+        {0, {0, 0, 0, 0, 1}, -171996, 92025}, {1, {0, 0, 0, 0, 2}, 2062, -895},
+        {8, {0, 0, 2, -2, 2}, -13187, 5736},  {9, {0, 1, 0, 0, 0}, 1426, 54},
+        {30, {0, 0, 2, 0, 2}, -2274, 977},    {31, {1, 0, 0, 0, 0}, 712, -7},
+        {105, {0, 1, 0, 1, 0}, 1, 0},
+    };
+    for (const Row& row : rows) {
+        const NutationTerm& term = kNutation1980[row.index];
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(term.multipliers[k], row.multipliers[k]) << row.index;
+        }
+        EXPECT_EQ(term.longitude, row.longitude) << row.index;
+        EXPECT_EQ(term.obliquity, row.obliquity) << row.index;
+    }
+}
+
+TEST(Nutation, RangesAndGroups) {
+    ForManyDays([](double d) {
+        const NutationSums sums = NutationSumsAt(d);
+        ASSERT_EQ(NutationLongitude(d), sums.longitudeLong + sums.longitudeShort);
+        ASSERT_EQ(NutationObliquity(d), sums.obliquityLong + sums.obliquityShort);
+        ASSERT_LT(std::fabs(NutationLongitude(d)), 19.5) << d;
+        ASSERT_LT(std::fabs(NutationObliquity(d)), 10.3) << d;
+        // The short group is the fast, small part.
+        ASSERT_LT(std::fabs(sums.longitudeShort), 3.5) << d;
+        const double obliquity = TrueObliquity(d);
+        ASSERT_GT(obliquity, 23.42);
+        ASSERT_LT(obliquity, 23.46);
+        // The older formula of the 1900 epoch, run on centuries from J2000,
+        // stays about 0.013 degrees above the true obliquity (its own
+        // nutation series, out of phase, adds up to 10 arcseconds).
+        ASSERT_NEAR(SiderealObliquity(d) - obliquity, 0.013, 0.006) << d;
+    });
+}
+
+TEST(SiderealTime, AtJ2000) {
+    CivilTime epoch;
+    epoch.year = 2000;
+    epoch.month = 1;
+    epoch.day = 1;
+    epoch.hour = 12;
+    GreenwichSiderealTime(epoch);
+    // GMST 18.697374558 h, plus the equation of the equinoxes (about -0.85 s).
+    EXPECT_NEAR(epoch.siderealHours, 18.697374558 + EquationOfEquinoxes(0.0) / 3600.0, 1e-8);
+    // delta psi = -13.92 arcsec at the epoch, times cos 23.44 / 15.
+    EXPECT_NEAR(EquationOfEquinoxes(0.0), -0.8516, 0.0005);
+    EXPECT_NEAR(GreenwichSiderealTimeAt(0.0), epoch.siderealHours, 1e-9);
+}
+
+TEST(SiderealTime, RecordAndDayCountFormsAgree) {
+    ForManyDays([](double d) {
+        // The record comes from the own calendar arithmetic, which counts
+        // 1900 and 2100 as leap years: stay between their Februaries.
+        if (d < -36465.0 || d > 36583.0) {
+            return;
+        }
+        CivilTime t = CivilTimeFromDays(d);
+        GreenwichSiderealTime(t);
+        ASSERT_GE(t.siderealHours, 0.0);
+        ASSERT_LT(t.siderealHours, 24.0);
+        const double at = GreenwichSiderealTimeAt(d);
+        ASSERT_GE(at, 0.0);
+        ASSERT_LT(at, 24.0);
+        ASSERT_NEAR(std::remainder(at - t.siderealHours, 24.0), 0.0, 2e-9) << d;
+    });
+}
+
+TEST(SiderealTime, ARecordWithNegativeHourMeansTheSameInstant) {
+    CivilTime local;
+    local.year = 2024;
+    local.month = 3;
+    local.day = 1;
+    local.hour = -5.5;
+    CivilTime normal = local;
+    NormalizeCivilTime(normal, 0);
+    GreenwichSiderealTime(local);
+    GreenwichSiderealTime(normal);
+    EXPECT_NEAR(std::remainder(local.siderealHours - normal.siderealHours, 24.0), 0.0, 1e-6);
+}
+
+TEST(Transforms, EclipticToEquatorialConventions) {
+    // On the equinox: right ascension 0, declination 0.
+    double a = 0.0, b = 0.0;
+    EclipticToEquatorial(a, b, 23.44);
+    // The single-precision pi factors leave a few 1e-6 degrees.
+    EXPECT_NEAR(std::remainder(a, 360.0), 0.0, 1e-5);
+    EXPECT_NEAR(std::remainder(b, 360.0), 0.0, 1e-5);
+    // The solstice point at longitude 90 lies at the obliquity's declination.
+    a = 90.0;
+    b = 0.0;
+    EclipticToEquatorial(a, b, 23.44);
+    EXPECT_NEAR(a, 90.0, 3e-5);
+    EXPECT_NEAR(b, 23.44, 3e-5);
+    // A negative declination is carried as declination + 360.
+    a = 270.0;
+    b = 0.0;
+    EclipticToEquatorial(a, b, 10.0);
+    EXPECT_NEAR(a, 270.0, 3e-5);
+    EXPECT_NEAR(b, 350.0, 3e-5);
+    // With zero obliquity nothing moves.
+    for (double lon = 5.0; lon < 360.0; lon += 37.0) {
+        double x = lon, y = -3.0;
+        EclipticToEquatorial(x, y, 0.0);
+        EXPECT_NEAR(x, lon, 1e-5);
+        EXPECT_NEAR(y, 357.0, 1e-5);
+    }
+}
+
+TEST(Transforms, HorizontalConventions) {
+    observer.latitude = 50.0;
+    struct Case {
+        double hourAngle, declination;
+        double azimuth, altitude;
+    };
+    const Case cases[] = {
+        {0.0, 10.0, 0.0, 50.0},      // on the meridian, south: azimuth 0
+        {0.0, 350.0, 0.0, 30.0},     // -10 carried as 350: same altitude as -10
+        {180.0, 60.0, 180.0, 20.0},  // below the pole, north: 180
+        {90.0, 0.0, 90.0, 0.0},      // six hours west on the equator: due west
+        {270.0, 0.0, 270.0, 0.0},    // due east
+    };
+    for (const Case& c : cases) {
+        double ra = 100.0;
+        double dec = c.declination;
+        EquatorialToHorizontal(ra, dec, 100.0 + c.hourAngle);
+        EXPECT_NEAR(std::remainder(ra - c.azimuth, 360.0), 0.0, 1e-5) << c.hourAngle;
+        EXPECT_GE(ra, 0.0);
+        EXPECT_LT(ra, 360.0);
+        EXPECT_NEAR(dec, c.altitude, 3e-5) << c.hourAngle;
+    }
+    observer.latitude = 0.0;
+}
+
+TEST(Transforms, ApparentPlaceAddsNutation) {
+    ForManyDays([](double d) {
+        double ra, dec;
+        ApparentEquatorial(kBodySun, d, ra, dec);
+        ASSERT_GE(ra, 0.0);
+        ASSERT_LT(ra, 360.0);
+        const double signedDec = dec > 180.0 ? dec - 360.0 : dec;
+        ASSERT_LT(std::fabs(signedDec), 23.5) << d;
+        // Right ascension and longitude of the Sun stay within 2.5 degrees.
+        ASSERT_LT(std::fabs(std::remainder(ra - SunLongitude(d), 360.0)), 2.6) << d;
+        ApparentEquatorial(kBodyMoon, d, ra, dec);
+        const double moonDec = dec > 180.0 ? dec - 360.0 : dec;
+        ASSERT_LT(std::fabs(moonDec), 29.0) << d;
+    });
+}
+
+}  // namespace
