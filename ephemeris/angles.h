@@ -7,6 +7,11 @@
 // (3.1415927410125732). The series and transforms use these on purpose.
 inline constexpr double kDegToRad = 0.017453293005625408;
 inline constexpr double kRadToDeg = 57.29577791868205;
+// 1 / kDegToRad, one ulp below kRadToDeg (180 / pi rounds the other way).
+// The Moon's semidiameter at the horizon has always been converted back with
+// this one; keeping it keeps its rise and set times to the last bit.
+inline constexpr double kRadToDegReciprocal = 1.0 / kDegToRad;
+static_assert(kRadToDegReciprocal == 57.29577791868204);
 
 // The exact factor, used by the nutation sums.
 inline constexpr double kDegToRadExact = 0.017453292519943295;

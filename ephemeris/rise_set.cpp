@@ -84,7 +84,7 @@ double HorizonDepression(char body, double days) {
     if (body == kBodyMoon) {
         const double parallax = MoonParallax(days);
         const double semidiameter =
-            std::asin(0.272493 * std::sin(parallax * kDegToRad)) * 57.29577791868204;
+            std::asin(0.272493 * std::sin(parallax * kDegToRad)) * kRadToDegReciprocal;
         return 0.575 + semidiameter - parallax;
     }
     const double distance = SunDistance(days);

@@ -28,6 +28,7 @@ struct XWin {
     int depth = 0;
     int format = 0;
     bool inputPending = false;  // full screen: take the input at the first frame
+    Window parent = 0;          // preview: the window it fills, followed when resized
 };
 
 Display* dpy = nullptr;
@@ -155,10 +156,26 @@ bool Focusing(const XFocusChangeEvent& e) {
                : false;
 }
 
+// A preview fills its parent: when the parent's size changes, so does the
+// preview's, and the preview's own ConfigureNotify then reports it.
+void FollowParent(const XConfigureEvent& e) {
+    for (auto& [hwnd, w] : windows) {
+        if (w.kind == kWindowChild && w.parent == e.window && !w.gone) {
+            X11BeginTrap();
+            XResizeWindow(dpy, w.window, static_cast<unsigned>(e.width > 0 ? e.width : 1),
+                          static_cast<unsigned>(e.height > 0 ? e.height : 1));
+            X11EndTrap();
+        }
+    }
+}
+
 void Translate(XEvent* event) {
     HWND hwnd = static_cast<HWND>(event->xany.window);
     XWin* w = Find(hwnd);
     if (w == nullptr) {
+        if (event->type == ConfigureNotify) {
+            FollowParent(event->xconfigure);
+        }
         return;
     }
     switch (event->type) {
@@ -352,6 +369,14 @@ HWND CreateWindow(const WindowCreate* c) {
             return 0;
         }
         SetClassAndName(w.window, c->className);
+        if (c->kind == kWindowChild) {
+            // Hear of the parent's size changes (its owner's own event mask
+            // is its owner's; this one is ours).
+            w.parent = parent;
+            X11BeginTrap();
+            XSelectInput(dpy, parent, StructureNotifyMask);
+            X11EndTrap();
+        }
         if (c->kind == kWindowTopLevel) {
             XSizeHints hints{};
             hints.flags = USPosition | USSize;

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "settings/settings_place.h"
+#include "settings/settings_store.h"
 
 // What one run of the scene draws, filled before SceneInit: by the saver from
 // the shell and the settings (SceneReadOptions), by nocturo-snapshot from
 // those and its command line.
 
 // The size of a Moon picture's path as the settings hold it, with its zero.
-constexpr int kSceneTexturePathSize = 100;
+constexpr int kSceneTexturePathSize = kSettingsPicturePathSize;
 
 struct SceneOptions {
     bool preview = false;  // the shell runs in preview mode

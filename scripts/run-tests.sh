@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds everything and runs every test: the
-# decoder's fuzz target for a bounded time, the whole suite on the release
-# build (display tests under Xvfb), then the tests that need no display on
-# the sanitizer build.
+# Sets up a Debian 12 machine, checks the formatting, builds everything and
+# runs every test: the fuzz targets for a bounded time, the whole suite on
+# the release build (display tests under Xvfb), then the tests that need no
+# display on the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-debian.sh
+
+# Every C++ file laid out as the project's .clang-format says.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 scripts/build.sh release
 scripts/build.sh sanitize
 

@@ -29,8 +29,8 @@ bool IsFile(const std::string& path) {
 }
 
 std::string FolderOfSetting(const char* name) {
-    char path[301] = {};
-    if (!SettingsReadValue(kSettingsSubkey, name, path, 300)) {
+    char path[kSettingsCityPathSize + 1] = {};
+    if (!SettingsReadValue(kSettingsSubkey, name, path, kSettingsCityPathSize)) {
         return "";
     }
     std::string p = path;

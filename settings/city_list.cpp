@@ -56,9 +56,9 @@ bool Russian() {
 }
 
 std::string SettingsPath() {
-    char path[301] = {};
+    char path[kSettingsCityPathSize + 1] = {};
     if (!SettingsReadValue(kSettingsSubkey, Russian() ? kSettingPlaces01 : kSettingPlaces00, path,
-                           300)) {
+                           kSettingsCityPathSize)) {
         path[0] = 0;
     }
     return path;

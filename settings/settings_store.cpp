@@ -8,13 +8,20 @@
 #include "platform/registry_store.h"
 
 const SettingsValueInfo settingsValues[kSettingsValueCount] = {
-    {kSettingLanguage, kSettingsInt32, 4},      {kSettingShowStar, kSettingsByte, 1},
-    {kSettingShowText, kSettingsByte, 1},       {kSettingLatitude, kSettingsDouble, 8},
-    {kSettingLongitude, kSettingsDouble, 8},    {kSettingPlaceOther, kSettingsByte, 1},
-    {kSettingCityCurrentEn, kSettingsInt32, 4}, {kSettingCityCurrentRu, kSettingsInt32, 4},
-    {kSettingPlaces00, kSettingsText, 300},     {kSettingPlaces01, kSettingsText, 300},
-    {kSettingTextures00, kSettingsText, 100},   {kSettingTextures01, kSettingsText, 100},
-    {kSettingSkyView, kSettingsByte, 1},        {kSettingShowMoonFacts, kSettingsByte, 1},
+    {kSettingLanguage, kSettingsInt32, 4},
+    {kSettingShowStar, kSettingsByte, 1},
+    {kSettingShowText, kSettingsByte, 1},
+    {kSettingLatitude, kSettingsDouble, 8},
+    {kSettingLongitude, kSettingsDouble, 8},
+    {kSettingPlaceOther, kSettingsByte, 1},
+    {kSettingCityCurrentEn, kSettingsInt32, 4},
+    {kSettingCityCurrentRu, kSettingsInt32, 4},
+    {kSettingPlaces00, kSettingsText, kSettingsCityPathSize},
+    {kSettingPlaces01, kSettingsText, kSettingsCityPathSize},
+    {kSettingTextures00, kSettingsText, kSettingsPicturePathSize},
+    {kSettingTextures01, kSettingsText, kSettingsPicturePathSize},
+    {kSettingSkyView, kSettingsByte, 1},
+    {kSettingShowMoonFacts, kSettingsByte, 1},
 };
 
 namespace {

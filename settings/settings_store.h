@@ -79,6 +79,11 @@ constexpr uint8_t kSettingsDefaultShowMoonFacts = 0;  // no facts block
 constexpr uint8_t kSettingsDefaultPlaceOther = 0;
 constexpr int32_t kSettingsDefaultCityCurrent = -1;  // the time zone's default city
 constexpr const char* kSettingsDefaultTexturePath = "null";
+
+// The readers' buffers of the text values, each zero included: a longer
+// value cannot be read and counts as absent.
+constexpr int kSettingsPicturePathSize = 100;  // textures00, textures01
+constexpr int kSettingsCityPathSize = 300;     // places00, places01
 // Language values; any other keeps the language already selected.
 constexpr int32_t kSettingsLanguageEnglish = 0;
 constexpr int32_t kSettingsLanguageRussian = 1;

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11's headers define None, a name GoogleTest uses.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -65,8 +67,7 @@ void Screenshot(const char* name) {
         GtkWidget* window = GTK_WIDGET(item->data);
         if (gtk_widget_get_visible(window) && gtk_widget_get_window(window) != nullptr) {
             const unsigned long id = gdk_x11_window_get_xid(gtk_widget_get_window(window));
-            std::system(("import -window " + std::to_string(id) + " '" + folder + "/" + name +
-                         "'")
+            std::system(("import -window " + std::to_string(id) + " '" + folder + "/" + name + "'")
                             .c_str());
         }
     }

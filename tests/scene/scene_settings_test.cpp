@@ -249,7 +249,22 @@ TEST_F(SceneSettingsTest, TexturePathsAndFlags) {
     EXPECT_TRUE(options.showText);
     EXPECT_FALSE(options.showStars);
 
-    // Too long for its reader: the path and the flag fall back.
+    // The reader holds kSceneTexturePathSize bytes, the zero included: a
+    // path one byte shorter is taken whole, one of that length is refused.
+    std::string fits(kSceneTexturePathSize - 1, 'f');
+    ASSERT_EQ(SettingsWriteString(kSettingsSubkey, kSettingTextures01, fits.c_str(),
+                                  static_cast<uint32_t>(fits.size())),
+              1);
+    Start();
+    EXPECT_EQ(std::string(options.smallTexturePath), fits);
+    std::string tooLong(kSceneTexturePathSize, 't');
+    ASSERT_EQ(SettingsWriteString(kSettingsSubkey, kSettingTextures01, tooLong.c_str(),
+                                  static_cast<uint32_t>(tooLong.size())),
+              1);
+    Start();
+    EXPECT_STREQ(options.smallTexturePath, "null");
+
+    // Far too long: the path and the flag fall back.
     std::string longPath(120, 'p');
     ASSERT_EQ(SettingsWriteString(kSettingsSubkey, kSettingTextures01, longPath.c_str(), 120), 1);
     const uint8_t twoBytes[2] = {0, 0};

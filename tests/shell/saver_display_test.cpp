@@ -290,7 +290,13 @@ TEST_F(SaverDisplayTest, FullScreenClosesWhenAnotherProgramTakesTheFocus) {
     XChangeWindowAttributes(dpy, other, CWOverrideRedirect, &a);
     XMapRaised(dpy, other);
     XSync(dpy, False);
-    SleepMs(50);
+    // Focus can be given only to a window on screen.
+    XWindowAttributes attributes{};
+    for (long end = NowMs() + 3000;
+         NowMs() < end && XGetWindowAttributes(dpy, other, &attributes) &&
+         attributes.map_state != IsViewable;
+         SleepMs(5)) {
+    }
     XSetInputFocus(dpy, other, RevertToParent, CurrentTime);
     XSync(dpy, False);
     EXPECT_TRUE(EndsWith(0, 3000));
@@ -328,6 +334,19 @@ TEST_F(SaverDisplayTest, PreviewDrawsInsideItsParentIgnoresInputAndEndsWithIt) {
     RunTool({"xdotool", "mousemove", "--window", std::to_string(parent), "50", "50", "click", "1",
              "mousemove", "--window", std::to_string(parent), "200", "200", "key", "a"});
     EXPECT_TRUE(StillRunning(400));
+
+    // The parent grows: the preview fills it again and lays the scene out anew.
+    XResizeWindow(dpy, parent, 480, 300);
+    XSync(dpy, False);
+    long deadline = NowMs() + 3000;
+    while (NowMs() < deadline && XGetWindowAttributes(dpy, w, &a) &&
+           (a.width != 480 || a.height != 300)) {
+        SleepMs(20);
+    }
+    EXPECT_EQ(a.width, 480);
+    EXPECT_EQ(a.height, 300);
+    EXPECT_TRUE(WaitSceneFillsWindow(dpy, w, 3000));
+
     XDestroyWindow(dpy, parent);
     XSync(dpy, False);
     EXPECT_TRUE(EndsWith(0, 3000));

@@ -74,7 +74,7 @@ TEST_F(NocturoDialogTest, PickingACityStoresTheSkysPlace) {
 
 TEST_F(NocturoDialogTest, MessageBoxesAndRussianTextsAreReportedInUtf8) {
     ToolRun run = Tool(Bin("nocturo-dialog"),
-                   "language ru\ntype city Лондон\nanswer no\nclick add\nbogus\n", root_);
+                       "language ru\ntype city Лондон\nanswer no\nclick add\nbogus\n", root_);
     EXPECT_EQ(run.status, 2);  // the end of the script closes the dialog
     ASSERT_EQ(run.lines.size(), 6u);
     EXPECT_NE(run.lines[0].find("\"title\":\" Параметры заставки \\\"Nocturo\\\"\""),
