@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +323,66 @@ TEST_F(SaverDisplayTest, AnotherSaverWindowMakesFullScreenShowNothing) {
     EXPECT_NE(Start({"/s"}), 0u);
     KillSaver(&saver);
     XDestroyWindow(dpy, other);
+}
+
+// A second full-screen run does not count as the other saver of the
+// single-instance check: it takes the screen over, the first ends as it does
+// when any program takes the focus, and one key then ends the second.
+TEST_F(SaverDisplayTest, ASecondFullScreenRunTakesOverFromTheFirst) {
+    SaverProcess first = StartSaver({"/s"});
+    Window firstWindow = WaitChildWithClass(dpy, root, kClass, 5000);
+    ASSERT_NE(firstWindow, 0u);
+    ASSERT_TRUE(WaitSceneFillsWindow(dpy, firstWindow, 8000));
+
+    saver = StartSaver({"/s"});
+    EXPECT_TRUE(WaitSaver(&first, 5000)) << "the first saver kept running";
+    EXPECT_EQ(ExitCode(first), 0);
+    KillSaver(&first);
+    Window second = 0;
+    for (long end = NowMs() + 5000; second == 0 && NowMs() < end; SleepMs(20)) {
+        Window w = FindChildWithClass(dpy, root, kClass);
+        second = w != firstWindow ? w : 0;
+    }
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(WaitSceneFillsWindow(dpy, second, 8000));
+    EXPECT_TRUE(StillRunning(300));
+    // The second has the keyboard once the first has let it go.
+    for (long end = NowMs() + 3000; NowMs() < end && !WaitSaver(&saver, 0); SleepMs(200)) {
+        RunTool({"xdotool", "key", "a"});
+    }
+    EXPECT_TRUE(EndsWith(0, 3000));
+    EXPECT_EQ(FindChildWithClass(dpy, root, kClass), 0u);
+}
+
+// Another program holds the settings' lock while the saver starts: the
+// saver waits for it (it writes the language it falls back to), then draws,
+// and the value it wrote is there.
+TEST_F(SaverDisplayTest, ASettingsLockHeldAtStartDelaysTheSaverOnly) {
+    char folder[] = "/tmp/nocturo-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string store = std::string(folder) + "/registry";
+    const std::string settings = NOCTURO_BINARY_DIR "/bin/nocturo-settings";
+    // The key exists (a place is stored) and the language does not.
+    ASSERT_EQ(RunTool({"env", "NOCTURO_SETTINGS_DIR=" + store, settings, "set", "ShowStar",
+                       "--byte", "1"}),
+              0);
+    ASSERT_NE(RunTool({"env", "NOCTURO_SETTINGS_DIR=" + store, settings, "get", "Language"}), 0);
+    const int lock = open((store + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    saver = StartSaver({"/w"}, {"NOCTURO_SETTINGS_DIR=" + store});
+    Window w = WaitChildWithClass(dpy, root, kClass, 5000);
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(StillRunning(1500));
+    EXPECT_NE(RunTool({"env", "NOCTURO_SETTINGS_DIR=" + store, settings, "get", "Language"}), 0);
+    close(lock);  // releases the lock
+
+    EXPECT_TRUE(WaitSceneFillsWindow(dpy, w, 8000));
+    EXPECT_EQ(RunTool({"env", "NOCTURO_SETTINGS_DIR=" + store, settings, "get", "Language"}), 0);
+    RunTool({"xdotool", "key", "--window", std::to_string(w), "Escape"});
+    EXPECT_TRUE(EndsWith(0, 3000));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SaverDisplayTest, PreviewDrawsInsideItsParentIgnoresInputAndEndsWithIt) {
