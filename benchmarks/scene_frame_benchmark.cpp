@@ -6,8 +6,9 @@
 // as the saver draws them).
 //   scene_frame_benchmark [--benchmark_min_time=2]
 // SaverFrame draws the saver's own frame (SceneInit, then SceneFrame and one
-// tick per frame), from the caches (direct:0) and directly (direct:1), at
-// 1920 x 1080 and 3840 x 2160. The Moon picture is NOCTURO_MOON_PICTURE, else the built
+// tick per frame) at 1920 x 1080 and 3840 x 2160: from the caches, each
+// frame whole (mode:0); directly (mode:1); from the caches over the last
+// frame, drawing only what changes, as on a host that keeps it (mode:2). The Moon picture is NOCTURO_MOON_PICTURE, else the built
 // build/resources/moon_2048x1024.bmp, else a made-up one.
 
 #include <GL/gl.h>
@@ -156,10 +157,11 @@ void FullScreenFrame(benchmark::State& state) {
 }
 
 // The saver's own frame: SceneInit once, then SceneFrame and one animation
-// tick per frame, the clock at a fixed moment. range(0): 1 draws directly
-// (the reference), 0 as the saver does, from the caches.
+// tick per frame, the clock at a fixed moment. range(0): 0 from the caches,
+// whole; 1 directly (the reference); 2 from the caches over the last frame.
 void SaverFrame(benchmark::State& state) {
-    sceneDirectDrawing = state.range(0) != 0;
+    sceneDirectDrawing = state.range(0) == 1;
+    HeadlessSetBackBufferKept(state.range(0) == 2 ? 1 : 0);
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 9 / 16;
     OffscreenContext offscreen;
@@ -181,14 +183,17 @@ void SaverFrame(benchmark::State& state) {
         glFinish();
     }
     sceneDirectDrawing = false;
+    HeadlessSetBackBufferKept(0);
     OffscreenContextDestroy(offscreen);
 }
 
 // Process CPU time counts Mesa's rasteriser threads too.
 BENCHMARK(SaverFrame)
-    ->ArgNames({"direct", "width"})
+    ->ArgNames({"mode", "width"})
+    ->Args({2, 1920})
     ->Args({0, 1920})
     ->Args({1, 1920})
+    ->Args({2, 3840})
     ->Args({0, 3840})
     ->Args({1, 3840})
     ->Unit(benchmark::kMillisecond)

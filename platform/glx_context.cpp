@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <cstring>
+
 #include "platform/x11_window.h"
 
 namespace {
@@ -203,11 +205,73 @@ void GlxDeleteContext(GlContext context) {
     }
 }
 
+namespace {
+
+using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+// The copy that keeps the back buffer, for the current context: only a
+// software renderer, where each frame costs the processor and a frame that
+// redraws only what changed pays off; a GPU swaps as usual. Decided once
+// per context.
+CopySubBuffer KeepingCopy() {
+    static GLXContext decidedFor = nullptr;
+    static CopySubBuffer copy = nullptr;
+    GLXContext current = glXGetCurrentContext();
+    if (current == decidedFor) {
+        return copy;
+    }
+    decidedFor = current;
+    copy = nullptr;
+    Display* dpy = X11Display();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* extensions =
+        dpy != nullptr ? glXQueryExtensionsString(dpy, DefaultScreen(dpy)) : nullptr;
+    const bool software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                  std::strstr(renderer, "softpipe") != nullptr ||
+                                                  std::strstr(renderer, "swrast") != nullptr);
+    if (current != nullptr && software && extensions != nullptr &&
+        std::strstr(extensions, "GLX_MESA_copy_sub_buffer") != nullptr) {
+        copy = reinterpret_cast<CopySubBuffer>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
+    return copy;
+}
+
+// The window and size frames are shown at by copying, and whether a frame
+// was swapped since GlxBackBufferKept was last asked. A copy leaves the
+// drawable's buffers as they are, also in size: the first frame and a frame
+// after the window's size changed are swapped instead, which makes Mesa take
+// the new size (a new back buffer) for the frames after it.
+Window copyingWindow = 0;
+int copyingWidth = 0, copyingHeight = 0;
+bool swappedSinceAsked = true;
+
+}  // namespace
+
 void GlxSwapBuffers(DeviceContext dc) {
     X11WindowInfo info;
-    if (Info(dc, &info) && !info.gone) {
-        glXSwapBuffers(X11Display(), info.window);
+    if (!Info(dc, &info) || info.gone) {
+        return;
     }
+    CopySubBuffer copy = KeepingCopy();
+    if (copy != nullptr && info.window == copyingWindow && info.width == copyingWidth &&
+        info.height == copyingHeight) {
+        copy(X11Display(), info.window, 0, 0, info.width, info.height);
+        return;
+    }
+    glXSwapBuffers(X11Display(), info.window);
+    swappedSinceAsked = true;
+    copyingWindow = copy != nullptr ? info.window : 0;
+    copyingWidth = info.width;
+    copyingHeight = info.height;
+}
+
+int GlxBackBufferKept(DeviceContext dc) {
+    X11WindowInfo info;
+    const bool kept = Info(dc, &info) && !info.gone && !swappedSinceAsked &&
+                      info.window == copyingWindow && KeepingCopy() != nullptr;
+    swappedSinceAsked = false;
+    return kept ? 1 : 0;
 }
 
 void GlxSetViewport(int width, int height) {

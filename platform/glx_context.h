@@ -13,5 +13,14 @@ int GlxDeviceColourDepth(DeviceContext dc);
 GlContext GlxCreateContext(DeviceContext dc);
 int GlxMakeCurrent(DeviceContext dc, GlContext context);
 void GlxDeleteContext(GlContext context);
+// Shows the frame drawn in the back buffer. In software (Mesa's llvmpipe,
+// softpipe or swrast) with GLX_MESA_copy_sub_buffer the frame is copied to
+// the window, which leaves the back buffer as it was drawn; elsewhere the
+// buffers are swapped and the back buffer's contents are undefined.
 void GlxSwapBuffers(DeviceContext dc);
+// 1 when every frame GlxSwapBuffers showed since the last call was copied,
+// so that the back buffer still holds what was drawn last and the next frame
+// may draw only what changes; each call starts anew. The context must be
+// current on the window.
+int GlxBackBufferKept(DeviceContext dc);
 void GlxSetViewport(int width, int height);

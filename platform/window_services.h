@@ -99,4 +99,7 @@ struct WindowServices {
     int (*getMonitors)(MonitorRect* out, int capacity);
     // The desktop's font resolution (Xft.dpi), or 0 when it sets none.
     int (*screenDpi)();
+    // 1 when every frame swapBuffers showed since the last call left the back
+    // buffer as it was drawn; each call starts anew (asked once a frame).
+    int (*backBufferKept)(DeviceContext dc);
 };

@@ -646,6 +646,7 @@ const WindowServices kServices = {
     ScreenRootWindow,
     GetMonitors,
     ScreenDpi,
+    GlxBackBufferKept,
 };
 
 }  // namespace
@@ -699,6 +700,8 @@ int X11GetWindowInfo(HWND hwnd, X11WindowInfo* info) {
     info->window = w->window;
     info->visual = w->visual;
     info->depth = w->depth;
+    info->width = w->width;
+    info->height = w->height;
     info->gone = w->gone;
     return 1;
 }

@@ -27,7 +27,8 @@ struct X11WindowInfo {
     Window window = 0;
     VisualID visual = 0;
     int depth = 0;
-    bool gone = false;  // destroyed by someone else
+    int width = 0, height = 0;  // the size last reported by the server
+    bool gone = false;          // destroyed by someone else
 };
 // 1 when hwnd is a window of the saver (created or adopted).
 int X11GetWindowInfo(HWND hwnd, X11WindowInfo* info);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 TextState textState;
 
 namespace {
@@ -31,6 +33,7 @@ TextSize TextRender(const char* text) {
     TextImage& image = Image();
     const int drawn = TextRenderImage(text, &image);
     textState.last = {image.cx, image.cy};
+    textState.lastBitmap = drawn ? TextSize{image.width, image.cy} : TextSize{};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glNewList(kTextList, GL_COMPILE);
     if (drawn) {
@@ -47,9 +50,31 @@ TextSize TextMeasure(const char* text) {
 }
 
 void TextDrawLast() {
+    // The bitmap's lower left corner stands at the raster position (which
+    // the bitmap then moves on); a pixel more on each side covers rounding.
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (valid && textState.lastBitmap.cx > 0 && textState.lastBitmap.cy > 0) {
+        GLfloat at[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
+        const auto x = static_cast<int32_t>(std::floor(at[0]));
+        const auto y = static_cast<int32_t>(std::floor(at[1]));
+        TextNoteDrawn(
+            {x - 1, y - 1, x + textState.lastBitmap.cx + 1, y + textState.lastBitmap.cy + 1});
+    }
     glPushAttrib(GL_LIST_BIT);
     glCallList(kTextList);
     glPopAttrib();
+}
+
+void TextNoteDrawn(const PixelBox& box) {
+    textState.drawn.push_back(box);
+}
+
+std::vector<PixelBox> TextTakeDrawn() {
+    std::vector<PixelBox> boxes;
+    boxes.swap(textState.drawn);
+    return boxes;
 }
 
 void TextDraw(const char* text) {

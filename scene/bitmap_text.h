@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/font_engine.h"
+#include "scene/frame_damage.h"
 
 // Text in the GL frame as bitmaps: a string is rendered into a one-bit image,
 // compiled into display list 1 as one glBitmap, and that list is drawn at the
@@ -22,6 +24,11 @@ struct TextState {
     TextFont* current = nullptr;      // used by TextRender
     TextFont* defaultFont = nullptr;  // Arial 16/400, made by TextCreateDefaultFont
     TextSize last;                    // extent of the string rendered last
+    TextSize lastBitmap;              // size of the bitmap in list 1
+    // Where text (and what is drawn along with it) went since the boxes were
+    // last taken, in window pixels: a frame that redraws only what changes
+    // wipes them first.
+    std::vector<PixelBox> drawn;
 };
 
 extern TextState textState;
@@ -41,8 +48,14 @@ TextSize TextRender(const char* text);
 // TextRender, then the extent as measured (cx, cy).
 TextSize TextMeasure(const char* text);
 
-// Draws list 1 (the string rendered last) at the current raster position.
+// Draws list 1 (the string rendered last) at the current raster position,
+// and notes the box it covers.
 void TextDrawLast();
+
+// Notes a box drawn along with the text (a backing rectangle).
+void TextNoteDrawn(const PixelBox& box);
+// The boxes noted since the last call, which starts a new list.
+std::vector<PixelBox> TextTakeDrawn();
 
 // TextRender, then TextDrawLast.
 void TextDraw(const char* text);

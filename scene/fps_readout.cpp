@@ -85,6 +85,8 @@ void FpsReadoutDraw(uint32_t) {
     // A dark box behind the text keeps it readable over the Moon and the stars.
     glColor3d(0.0, 0.0, 0.0);
     glRectd(4.0, 4.0, 12.0 + size.cx, 8.0 + size.cy);
+    TextNoteDrawn(
+        {viewport[0] + 3, viewport[1] + 3, viewport[0] + 13 + size.cx, viewport[1] + 9 + size.cy});
     glColor3d(1.0, 1.0, 0.0);
     glRasterPos2d(8.0, 8.0);
     TextDrawLast();

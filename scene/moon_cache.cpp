@@ -168,7 +168,10 @@ double LayerDepth() {
 
 // Lays the cached layer over the frame: premultiplied "over", at a depth
 // between the Moon and the text, so the letters drawn before stay in front.
-void Composite(const MoonCache& cache) {
+// Lays the layer over the frame: all of it, or only its parts inside
+// `boxes` (disjoint, viewport pixels), with the texture coordinates the whole
+// quad has there, so each pixel takes the same texel either way.
+void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = nullptr) {
     const int32_t* v = cache.viewport;
     const double depth = LayerDepth();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
@@ -188,18 +191,34 @@ void Composite(const MoonCache& cache) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    const double x0 = cache.x, y0 = cache.y;
-    const double x1 = x0 + cache.width, y1 = y0 + cache.height;
     const double z = 1.0 - 2.0 * depth;  // glOrtho(-1, 1) maps z to the depth (1 - z) / 2
+    const PixelBox whole{cache.x, cache.y, cache.x + cache.width, cache.y + cache.height};
+    auto quad = [&](const PixelBox& b) {
+        const double s0 = static_cast<double>(b.x0 - cache.x) / cache.width;
+        const double s1 = static_cast<double>(b.x1 - cache.x) / cache.width;
+        const double t0 = static_cast<double>(b.y0 - cache.y) / cache.height;
+        const double t1 = static_cast<double>(b.y1 - cache.y) / cache.height;
+        glTexCoord2d(s0, t0);
+        glVertex3d(b.x0, b.y0, z);
+        glTexCoord2d(s1, t0);
+        glVertex3d(b.x1, b.y0, z);
+        glTexCoord2d(s1, t1);
+        glVertex3d(b.x1, b.y1, z);
+        glTexCoord2d(s0, t1);
+        glVertex3d(b.x0, b.y1, z);
+    };
     glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex3d(x0, y0, z);
-    glTexCoord2d(1, 0);
-    glVertex3d(x1, y0, z);
-    glTexCoord2d(1, 1);
-    glVertex3d(x1, y1, z);
-    glTexCoord2d(0, 1);
-    glVertex3d(x0, y1, z);
+    if (boxes == nullptr) {
+        quad(whole);
+    } else {
+        for (const PixelBox& b : *boxes) {
+            const PixelBox part{std::max(b.x0, whole.x0), std::max(b.y0, whole.y0),
+                                std::min(b.x1, whole.x1), std::min(b.y1, whole.y1)};
+            if (part.x0 < part.x1 && part.y0 < part.y1) {
+                quad(part);
+            }
+        }
+    }
     glEnd();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -263,9 +282,10 @@ bool MoonCacheUpdate(MoonCache& cache, GLUquadric* quadric, const double sunDire
     return true;
 }
 
-void MoonCacheComposite(const MoonCache& cache, const double sunDirection[3]) {
+void MoonCacheComposite(const MoonCache& cache, const double sunDirection[3],
+                        const std::vector<PixelBox>* boxes) {
     if (cache.framebuffer != 0) {
-        Composite(cache);
+        Composite(cache, boxes);
     }
     // What MoonPass leaves behind: the Sun's light, its ambient, blending on.
     const float night = cache.view.nightLevel;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/frame_damage.h"
 #include "scene/moon_pass.h"
 
 class GLUquadric;
@@ -58,9 +59,12 @@ bool MoonCacheDraw(MoonCache& cache, GLUquadric* quadric, const double sunDirect
 // The two halves of MoonCacheDraw: drawing the Moon into the texture when
 // needed (before the frame is cleared; the frame's GL state is kept), and
 // laying it over the frame.
+// Laying it over takes the whole Moon, or with `boxes` (disjoint, viewport
+// pixels) only its parts inside them.
 bool MoonCacheUpdate(MoonCache& cache, GLUquadric* quadric, const double sunDirection[3],
                      int32_t frame, const MoonView& view = MoonView{});
-void MoonCacheComposite(const MoonCache& cache, const double sunDirection[3]);
+void MoonCacheComposite(const MoonCache& cache, const double sunDirection[3],
+                        const std::vector<PixelBox>* boxes = nullptr);
 
 // True when the cached Moon covers the pixel box [x0, x1) x [y0, y1) of the
 // viewport completely (opaque everywhere): nothing drawn behind it shows.

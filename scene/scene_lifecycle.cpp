@@ -11,6 +11,7 @@
 #include "ephemeris/sky_report.h"
 #include "platform/timers.h"
 #include "scene/bitmap_text.h"
+#include "scene/frame_damage.h"
 #include "scene/moon_cache.h"
 #include "scene/moon_pass.h"
 #include "scene/overlay.h"
@@ -44,6 +45,18 @@ StarSprites starSprites;
 enum class CacheSupport { Unknown, Yes, No } cacheSupport = CacheSupport::Unknown;
 // The drawings the hidden-star marks were taken from.
 int32_t hiddenForMoonDraws = -1, hiddenForStarDraws = -1;
+
+// The last cached frame, for a host that keeps it in the back buffer: the
+// next frame redraws only the boxes that change (the stars, the flare, the
+// text) as long as nothing else changed (the window, the Moon's texture,
+// the star cores).
+struct LastFrame {
+    bool kept = false;  // the back buffer holds it
+    int32_t viewport[4] = {0, 0, 0, 0};
+    int32_t moonDraws = -1, spriteDraws = -1;
+    PixelBox flare;  // viewport pixels
+};
+LastFrame lastFrame;
 
 void DrawCoreSprite(int32_t index) {
     StarSpritesDrawCore(starSprites, index);
@@ -94,29 +107,46 @@ bool UseCaches() {
     return cacheSupport == CacheSupport::Yes;
 }
 
-// Sets the depth to the far value in the pixel boxes of the stars that will
-// be drawn and of the flare: the only places where anything is drawn with
-// the depth test in a cached frame. Far cheaper than clearing the whole
-// depth buffer in software.
-void ResetDepthUnderStars() {
+// The pixels of the viewport the flare may touch: its rays reach its size
+// from the centre, its glow two thirds of it.
+PixelBox FlareBox() {
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
     GLdouble model[16], projection[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    // The flare's rays reach its size from the centre, its glow two thirds of it.
     double fx = 0, fy = 0;
     StarPlace(kTwinkleStars, &fx, &fy);
     const double reach = starField.flareSize;
     GLdouble lx, ly, lz, hx, hy, hz;
     gluProject(fx - reach, fy - reach, -190, model, projection, v, &lx, &ly, &lz);
     gluProject(fx + reach, fy + reach, -190, model, projection, v, &hx, &hy, &hz);
+    return {static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - v[0],
+            static_cast<int32_t>(std::floor(std::min(ly, hy))) - 2 - v[1],
+            static_cast<int32_t>(std::ceil(std::max(lx, hx))) + 3 - v[0],
+            static_cast<int32_t>(std::ceil(std::max(ly, hy))) + 3 - v[1]};
+}
 
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+// Draws quads over the boxes (viewport pixels) with depth far and, when
+// `colour` is given, that colour; nothing else of the frame is touched.
+// Without a colour it resets the depth under the stars: the only places
+// where anything is drawn with the depth test in a cached frame, and far
+// cheaper than clearing the whole depth buffer in software.
+void FillBoxes(const std::vector<PixelBox>& boxes, const float* colour) {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |
+                 GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    if (colour != nullptr) {
+        glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    } else {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
@@ -129,27 +159,32 @@ void ResetDepthUnderStars() {
     glPushMatrix();
     glLoadIdentity();
     glBegin(GL_QUADS);
-    auto box = [](double x0, double y0, double x1, double y1) {
-        glVertex2d(x0, y0);
-        glVertex2d(x1, y0);
-        glVertex2d(x1, y1);
-        glVertex2d(x0, y1);
-    };
-    const int32_t count = sceneState.preview ? kTwinkleStars / 5 : kTwinkleStars;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!starSprites.hidden[i]) {
-            const int32_t* b = starSprites.sprites[i].box;
-            box(b[0], b[1], b[2], b[3]);
-        }
+    for (const PixelBox& b : boxes) {
+        glVertex2i(b.x0, b.y0);
+        glVertex2i(b.x1, b.y0);
+        glVertex2i(b.x1, b.y1);
+        glVertex2i(b.x0, b.y1);
     }
-    box(std::floor(std::min(lx, hx)) - 2 - v[0], std::floor(std::min(ly, hy)) - 2 - v[1],
-        std::ceil(std::max(lx, hx)) + 3 - v[0], std::ceil(std::max(ly, hy)) + 3 - v[1]);
     glEnd();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+}
+
+// The boxes of the stars to be drawn (those not hidden) and of the flare.
+std::vector<PixelBox> StarBoxes(const PixelBox& flare) {
+    std::vector<PixelBox> boxes;
+    const int32_t count = sceneState.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!starSprites.hidden[i]) {
+            const int32_t* b = starSprites.sprites[i].box;
+            boxes.push_back({b[0], b[1], b[2], b[3]});
+        }
+    }
+    boxes.push_back(flare);
+    return boxes;
 }
 
 // The text, star and Moon passes of one picture in the current viewport,
@@ -171,6 +206,9 @@ void DrawPicture(bool firstOfFrame) {
 // viewports (one per monitor) the passes run once in each; the sky report,
 // the light and the star animation serve them all.
 void DirectFrame(const SaverViewport* viewports = nullptr, int count = 0) {
+    // The next cached frame draws the whole picture again.
+    lastFrame.kept = false;
+    TextTakeDrawn();
     // 3. Clear to the sky colour.
     ClearToSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // 4. Sky report, every fourth frame.
@@ -218,15 +256,47 @@ bool CachedFrame() {
     }
     // The text meets the blending that the frame before left.
     const bool blendAtText = glIsEnabled(GL_BLEND) == GL_TRUE;
-    ClearToSky(GL_COLOR_BUFFER_BIT);
     const bool sprites = sceneState.showStars && StarSpritesPrepare(starSprites);
-    if (sceneState.showStars) {
+    if (sprites) {
+        MarkHiddenStars();
+    }
+    // What the last frame left where the text was (and the --fps readout
+    // drawn after it), in window pixels.
+    std::vector<PixelBox> changing = TextTakeDrawn();
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    for (PixelBox& b : changing) {
+        b = {b.x0 - v[0], b.y0 - v[1], b.x1 - v[0], b.y1 - v[1]};
+    }
+    // With the last frame still in the back buffer and nothing changed but
+    // the stars' brightness, the flare and the text, only their boxes are
+    // restored to the sky with the Moon over it and drawn again.
+    const bool onlyChanges =
+        SaverBackBufferKept() != 0 && lastFrame.kept && std::equal(v, v + 4, lastFrame.viewport) &&
+        lastFrame.moonDraws == moonCache.draws && lastFrame.spriteDraws == starSprites.draws &&
+        (sprites || !sceneState.showStars);
+    const PixelBox flare = sceneState.showStars ? FlareBox() : PixelBox{};
+    std::vector<PixelBox> restored;
+    if (onlyChanges) {
+        if (sceneState.showStars) {
+            const std::vector<PixelBox> stars = StarBoxes(flare);
+            changing.insert(changing.end(), stars.begin(), stars.end());
+            changing.push_back(lastFrame.flare);
+        }
+        restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
+        ClearToSky(0);  // sets the sky colour
+        const float sky[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
+                              sceneState.skyColour[2], 1.0f};
+        FillBoxes(restored, sky);
+    } else {
+        ClearToSky(GL_COLOR_BUFFER_BIT);
         if (sprites) {
-            MarkHiddenStars();
-            ResetDepthUnderStars();
-        } else {
+            FillBoxes(StarBoxes(flare), nullptr);
+        } else if (sceneState.showStars) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+    }
+    if (sceneState.showStars) {
         starCoreDraw = sprites ? DrawCoreSprite : nullptr;
         starSkip = sprites ? StarHidden : nullptr;
         StarPass(quadric);
@@ -234,13 +304,19 @@ bool CachedFrame() {
         starSkip = nullptr;
     }
     glDisable(GL_DEPTH_TEST);
-    MoonCacheComposite(moonCache, sunDirection);
+    MoonCacheComposite(moonCache, sunDirection, onlyChanges ? &restored : nullptr);
     glDisable(GL_BLEND);
     overlayTextColours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     TextPass();
     overlayTextColours = TextColours::AsGiven;
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+
+    lastFrame.kept = true;
+    std::copy(v, v + 4, lastFrame.viewport);
+    lastFrame.moonDraws = moonCache.draws;
+    lastFrame.spriteDraws = starSprites.draws;
+    lastFrame.flare = flare;
     return true;
 }
 
@@ -268,6 +344,7 @@ int SceneInit(const SceneOptions& options) {
     moonCache = MoonCache{};
     starSprites = StarSprites{};
     hiddenForMoonDraws = hiddenForStarDraws = -1;
+    lastFrame = LastFrame{};
     cacheSupport = CacheSupport::Unknown;
     // What the frames draw, fixed for the run.
     sceneState.preview = options.preview;

@@ -175,6 +175,14 @@ int SaverGetScreenDpi() {
                : 0;
 }
 
+int SaverBackBufferKept() {
+    if (shellServices == nullptr || shellServices->backBufferKept == nullptr ||
+        shellState == nullptr || shellState->glWindow == nullptr) {
+        return 0;
+    }
+    return shellServices->backBufferKept(shellState->glWindow->dc);
+}
+
 SaverInitHook SaverCurrentInitHook() {
     return initHookSlot;
 }

@@ -6,6 +6,7 @@ SaverFrameHook frameHook = nullptr;
 int preview = 0;
 SaverViewport viewportList[kSaverMaxViewports];
 int viewportCount = 0;
+int backBufferKept = 0;
 }  // namespace
 
 void SaverSetInitHook(SaverInitHook hook) {
@@ -36,6 +37,12 @@ void HeadlessSetViewports(const SaverViewport* viewports, int count) {
 }
 int SaverGetScreenDpi() {
     return 0;
+}
+int SaverBackBufferKept() {
+    return backBufferKept;
+}
+void HeadlessSetBackBufferKept(int kept) {
+    backBufferKept = kept != 0;
 }
 
 void HeadlessSetPreview(int p) {

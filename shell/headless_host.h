@@ -11,3 +11,7 @@ SaverFrameHook HeadlessFrameHook();
 // The pictures the scene is to draw per frame (SaverGetViewports); none
 // (the default) is one picture over the whole window.
 void HeadlessSetViewports(const SaverViewport* viewports, int count);
+// Whether the host's buffer keeps the last frame from one frame to the next
+// (SaverBackBufferKept); 0 by default. An offscreen buffer that nothing else
+// draws in keeps it.
+void HeadlessSetBackBufferKept(int kept);

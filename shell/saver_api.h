@@ -37,6 +37,11 @@ constexpr int kSaverMaxViewports = 16;
 int SaverGetViewports(SaverViewport* out, int capacity);
 // The desktop's font resolution in dots per inch, or 0 when it sets none.
 int SaverGetScreenDpi();
+// 1 when the host showed the frames since the last call without disturbing
+// the GL window's back buffer: the next frame starts from the last one drawn
+// and may draw only what changes. 0 when the back buffer's contents are
+// undefined. Asked once for each frame drawn.
+int SaverBackBufferKept();
 
 // Supplied by the scene: registers its hooks and returns its GL options.
 const SaverContext* SaverConfigure();

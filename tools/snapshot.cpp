@@ -24,6 +24,9 @@ int RunSnapshot(const SnapshotOptions& options, std::vector<uint8_t>& rgba, std:
         return 0;
     }
     HeadlessSetPreview(options.preview ? 1 : 0);
+    // Nothing but the scene draws in the offscreen buffer: each frame finds
+    // the last one there.
+    HeadlessSetBackBufferKept(1);
     SolidSphereForget();  // lists of an earlier context are gone
 
     // The saver's own options, then what the command line changes.

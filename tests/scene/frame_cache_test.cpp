@@ -81,6 +81,7 @@ class FrameCache : public ::testing::Test {
 
     void TearDown() override {
         sceneDirectDrawing = false;
+        HeadlessSetBackBufferKept(0);
         OffscreenContextDestroy(offscreen);
         observer = savedObserver;
     }
@@ -168,6 +169,53 @@ TEST_F(FrameCache, CachedFramesMatchDirectOnesAtFixedInstantsAndTicks) {
         const auto cached = Frame(c.at, c.width, c.height, c.preview, c.stars, c.ticks, false);
         ASSERT_EQ(direct.size(), cached.size());
         ExpectClose(Compare(direct, cached, c.width), c.name);
+    }
+}
+
+// Where the host keeps the last frame, a frame restores and draws again only
+// what changes: the stars, the flare and the text. Over frames in which the
+// stars twinkle, the flare swells, moves and fades, the clock's seconds turn
+// and the Moon is drawn anew, every such frame must equal the whole frame.
+TEST_F(FrameCache, FramesDrawnOverTheLastOneEqualWholeFrames) {
+    struct Case {
+        const char* name;
+        int64_t at;
+        int32_t width, height;
+        bool preview, stars;
+    } cases[] = {
+        {"quarter, 16:9", kQuarter, 640, 360, false, true},
+        {"crescent, 5:4, no stars", kCrescent, 320, 256, false, false},
+        {"full Moon, preview", kFull, 200, 150, true, true},
+    };
+    const int checked[] = {1, 2, 3, 40, 95, 96, 97, 160, 230, 300};
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> runs[2];
+        for (const int kept : {0, 1}) {
+            Start(c.at, c.width, c.height, c.preview, c.stars, false);
+            HeadlessSetBackBufferKept(kept);
+            int64_t now = c.at;
+            for (int frame = 1; frame <= 300; ++frame) {
+                // A second of the clock every 31 frames; an hour at frame
+                // 96, which turns the light enough to draw the Moon again.
+                if (frame % 31 == 0 || frame == 96) {
+                    now += frame == 96 ? 3600 : 1;
+                    PlatformSetFixedTime(now);
+                }
+                SceneTick(0, 0, 0, 0);
+                SceneFrame(0);
+                if (std::find(std::begin(checked), std::end(checked), frame) != std::end(checked)) {
+                    EXPECT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
+                    runs[kept].push_back(pixels);
+                }
+            }
+            EXPECT_EQ(SceneCacheDrawCounts().moon, 2) << c.name;
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t k = 0; k < runs[0].size(); ++k) {
+            const Difference d = Compare(runs[0][k], runs[1][k], c.width);
+            EXPECT_EQ(d.pixels, 0) << c.name << ", frame " << checked[k] << ": largest "
+                                   << d.largest << " at column " << d.column << ", row " << d.row;
+        }
     }
 }
 

@@ -82,8 +82,12 @@ class ConfigureModeTest : public TemporaryStore {
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
         std::system(("xdotool key --clearmodifiers " + std::string(key) + " 2>/dev/null").c_str());
         int status = 0;
-        for (int i = 0; i < 100 && waitpid(saver_, &status, WNOHANG) == 0; ++i) {
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && (ended = waitpid(saver_, &status, WNOHANG)) == 0; ++i) {
             usleep(100000);
+        }
+        if (ended != saver_) {
+            return -1;  // still open: TearDown ends it
         }
         saver_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

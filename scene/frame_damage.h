@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The parts of a frame that change from one frame to the next, for a host
+// that keeps the last frame in the back buffer: such a frame restores and
+// redraws only these boxes instead of the whole window.
+
+// A box of pixels: x0 <= x < x1, y0 <= y < y1, origin at the lower left.
+struct PixelBox {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The same pixels as the union of `boxes` within `clip`, as boxes that do
+// not overlap (so that what is blended over them is blended once), sorted
+// from the bottom up; empty boxes are left out.
+std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip);
