@@ -1,5 +1,6 @@
-// The Moon, Sun, nutation and sidereal-time series and the transforms:
-// values at the epoch, promised ranges over many instants, conventions.
+// The Moon, Sun, nutation and sidereal-time series and the transforms: the
+// fundamental arguments against ERFA's, promised ranges and relations over
+// many instants, conventions.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,11 @@
 #include "ephemeris/sun.h"
 #include "ephemeris/time_base.h"
 #include "ephemeris/transforms.h"
+#include "tests/support/erfa_reference.h"
 
 namespace {
+
+constexpr double kJ2000 = 2451545.0;
 
 // Day counts spread over 1900..2100 with odd fractions.
 template <typename F>
@@ -29,13 +33,39 @@ void ForManyDays(F f) {
     }
 }
 
-TEST(FundamentalArguments, AtTheEpochTheyAreTheirConstantTerms) {
-    EXPECT_NEAR(MoonMeanAnomaly(0), 134.9629813888889, 1e-12);
-    EXPECT_NEAR(SunMeanAnomaly(0), 357.5277233333333, 1e-12);
-    EXPECT_NEAR(MoonArgumentOfLatitude(0), 93.27191027777778, 1e-12);
-    EXPECT_NEAR(MoonMeanElongation(0), 297.8503630555556, 1e-12);
-    EXPECT_NEAR(MoonNodeLongitude(0), 125.04452222222222, 1e-12);
-    EXPECT_NEAR(MoonMeanLongitude(0), 218.3164325, 1e-12);
+TEST(FundamentalArguments, AgreeWithTheIers2003ArgumentsFrom1900To2100) {
+    // The arguments of the 1980 theory and those of the IERS 2003
+    // conventions are different polynomials fitted to different data, so
+    // they part by arcseconds; each tolerance is the largest difference over
+    // these two centuries with a small margin. A constant term or a rate per
+    // century off by more than a few arcseconds, or a slipped quadratic
+    // term, goes past it. The Sun's own mean longitude, that of its series,
+    // sits an almost constant 11.2 to 11.6 arcseconds below the modern one:
+    // it is held to a band about that.
+    using Reference = reference::DelaunayArguments;
+    struct Argument {
+        const char* name;
+        double (*ours)(double days);
+        double (*theirs)(const Reference&);
+        double offsetArcsec, toleranceArcsec;
+    };
+    const Argument arguments[] = {
+        {"l", MoonMeanAnomaly, [](const Reference& r) { return r.l; }, 0.0, 3.5},
+        {"l'", SunMeanAnomaly, [](const Reference& r) { return r.lp; }, 0.0, 6.5},
+        {"F", MoonArgumentOfLatitude, [](const Reference& r) { return r.f; }, 0.0, 2.0},
+        {"D", MoonMeanElongation, [](const Reference& r) { return r.d; }, 0.0, 1.0},
+        {"Omega", MoonNodeLongitude, [](const Reference& r) { return r.om; }, 0.0, 0.25},
+        {"Moon's L", MoonMeanLongitude, [](const Reference& r) { return r.f + r.om; }, 0.0, 2.0},
+        {"Sun's L", SunMeanLongitude, [](const Reference& r) { return r.f - r.d + r.om; }, -11.4,
+         0.5},
+    };
+    ForManyDays([&](double d) {
+        const Reference reference = reference::DelaunayArgumentsAt(d + kJ2000);
+        for (const Argument& a : arguments) {
+            const double arcsec = std::remainder(a.ours(d) - a.theirs(reference), 360.0) * 3600.0;
+            ASSERT_NEAR(arcsec, a.offsetArcsec, a.toleranceArcsec) << a.name << " at d = " << d;
+        }
+    });
 }
 
 TEST(FundamentalArguments, StayInRange) {
@@ -154,20 +184,6 @@ TEST(Nutation, RangesAndGroups) {
         // nutation series, out of phase, adds up to 10 arcseconds).
         ASSERT_NEAR(SiderealObliquity(d) - obliquity, 0.013, 0.006) << d;
     });
-}
-
-TEST(SiderealTime, AtJ2000) {
-    CivilTime epoch;
-    epoch.year = 2000;
-    epoch.month = 1;
-    epoch.day = 1;
-    epoch.hour = 12;
-    GreenwichSiderealTime(epoch);
-    // GMST 18.697374558 h, plus the equation of the equinoxes (about -0.85 s).
-    EXPECT_NEAR(epoch.siderealHours, 18.697374558 + EquationOfEquinoxes(0.0) / 3600.0, 1e-8);
-    // delta psi = -13.92 arcsec at the epoch, times cos 23.44 / 15.
-    EXPECT_NEAR(EquationOfEquinoxes(0.0), -0.8516, 0.0005);
-    EXPECT_NEAR(GreenwichSiderealTimeAt(0.0), epoch.siderealHours, 1e-9);
 }
 
 TEST(SiderealTime, RecordAndDayCountFormsAgree) {

@@ -18,6 +18,7 @@
 #include "platform/dialog_backend.h"
 #include "platform/dialog_gtk.h"
 #include "tests/installer/temporary_home.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -123,10 +124,24 @@ gboolean DriveMainDialog(gpointer data) {
     }
 }
 
-class SetupGtk : public TemporaryHome {};
+class SetupGtk : public TemporaryHome {
+  protected:
+    void SetUp() override {
+        TemporaryHome::SetUp();
+        // Held while GTK opens the display too.
+        OPEN_X_DISPLAY_OR_SKIP(display);
+        ASSERT_EQ(DialogUseGtk(), 1) << "GTK cannot use the X display " << XDisplayName(nullptr);
+    }
+    void TearDown() override {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        TemporaryHome::TearDown();
+    }
+    Display* display = nullptr;
+};
 
 TEST_F(SetupGtk, OpensInEnglishSwitchesToRussianAndInstalls) {
-    ASSERT_EQ(DialogUseGtk(), 1) << "no display";
     Drive drive;
     g_timeout_add(300, DriveMainDialog, &drive);
     EXPECT_EQ(SetupRunDialogs(), kSetupExitComplete);

@@ -18,6 +18,7 @@
 
 #include "installer/xscreensaver_programs.h"
 #include "tests/shell/saver_process.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ std::string Read(const std::string& path) {
 class SetupXscreensaver : public ::testing::Test {
   protected:
     void SetUp() override {
+        OPEN_X_DISPLAY_OR_SKIP(dpy);
+        XSetErrorHandler(IgnoreErrors);
         const passwd* nobody = getpwnam("nobody");
         ASSERT_NE(nobody, nullptr);
         ASSERT_EQ(getuid(), 0u) << "runs the daemon as nobody, which needs root to start";
@@ -48,18 +51,18 @@ class SetupXscreensaver : public ::testing::Test {
             std::filesystem::copy_file(authority, home + "/.Xauthority");
             ASSERT_EQ(chown((home + "/.Xauthority").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         }
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_NE(display, nullptr) << "needs an X display";
-        environment = "env -i HOME='" + home + "' PATH=/usr/bin:/bin DISPLAY='" + display +
-                      "' XAUTHORITY='" + home + "/.Xauthority' NOCTURO_SETTINGS_PROGRAM= ";
-        for (long end = NowMs() + 3000; dpy == nullptr && NowMs() < end; SleepMs(10)) {
-            dpy = XOpenDisplay(nullptr);
-        }
-        ASSERT_NE(dpy, nullptr);
-        XSetErrorHandler(IgnoreErrors);
+        environment = "env -i HOME='" + home + "' PATH=/usr/bin:/bin DISPLAY='" +
+                      DisplayString(dpy) + "' XAUTHORITY='" + home +
+                      "/.Xauthority' NOCTURO_SETTINGS_PROGRAM= ";
     }
 
     void TearDown() override {
+        if (home.empty()) {  // skipped, or failed before the home was made
+            if (dpy != nullptr) {
+                XCloseDisplay(dpy);
+            }
+            return;
+        }
         AsNobody("xscreensaver-command -exit");
         for (long end = NowMs() + 3000; NowMs() < end && Running(); SleepMs(50)) {
         }

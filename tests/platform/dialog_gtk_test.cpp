@@ -9,6 +9,7 @@
 #include "platform/dialog_backend.h"
 #include "platform/dialog_host.h"
 #include "platform/timers.h"
+#include "tests/support/x_display.h"
 
 // The GTK back end on the test display: what a person types and presses in
 // the widgets reaches the dialog procedure as the headless host delivers it
@@ -58,13 +59,15 @@ INT_PTR Proc(HWND d, UINT message, WPARAM wParam, LPARAM) {
 }
 
 TEST(DialogGtkTest, TypingAndReturnReachTheProcedureWithTimersRunning) {
-    if (std::getenv("DISPLAY") == nullptr || !DialogUseGtk()) {
-        GTEST_SKIP() << "needs the test display";
-    }
+    // Held while GTK opens the display too.
+    Display* testDisplay = nullptr;
+    OPEN_X_DISPLAY_OR_SKIP(testDisplay);
+    ASSERT_EQ(DialogUseGtk(), 1) << "GTK cannot use the X display " << XDisplayName(nullptr);
     EXPECT_EQ(DialogBoxParamA(&kTemplate, 0, Proc, 0), 5);
     EXPECT_EQ(typed, (std::vector<std::string>{"O", "Os", "Osl", "Oslo"}));
     EXPECT_GT(timerTicks, 5);  // the dialog's timer ran while GTK waited
     DialogSetBackend(nullptr);
+    XCloseDisplay(testDisplay);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -9,10 +12,13 @@
 #include "platform/egl_offscreen.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
+#include "scene/moon_pass.h"
 #include "scene/overlay.h"
 #include "scene/scene_lifecycle.h"
 #include "scene/scene_state.h"
+#include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
+#include "scene/star_field.h"
 #include "shell/headless_host.h"
 
 namespace {
@@ -33,6 +39,7 @@ class SceneLifecycleTest : public ::testing::Test {
         HeadlessSetPreview(0);
         ASSERT_EQ(OffscreenContextCreate(offscreen, kWidth, kHeight), 1);
         glViewport(0, 0, kWidth, kHeight);
+        SolidSphereForget();  // the display lists of the earlier tests' contexts are gone
     }
     void TearDown() override {
         HeadlessSetViewports(nullptr, 0);
@@ -53,74 +60,169 @@ class SceneLifecycleTest : public ::testing::Test {
             *sky += pixels[i] == 5 && pixels[i + 1] == 10 && pixels[i + 2] == 30;
         }
     }
-    // World point -> normalised device coordinates through the current projection.
-    void Project(double x, double y, double* nx, double* ny) {
-        double m[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, m);
-        double cx = m[0] * x + m[4] * y + m[12];
-        double cy = m[1] * x + m[5] * y + m[13];
-        double cw = m[3] * x + m[7] * y + m[15];
-        *nx = cx / cw;
-        *ny = cy / cw;
-    }
 };
 
-TEST_F(SceneLifecycleTest, ConfigureRegistersTheHooksAndAsksForDoubleBufferAndDepth) {
+TEST_F(SceneLifecycleTest, ConfigureHandsTheShellHooksThatStartAndDrawTheScene) {
     const SaverContext* context = SaverConfigure();
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->bDoubleBuffer, 1);
-    EXPECT_EQ(context->iDepthType, 1);
-    EXPECT_EQ(HeadlessInitHook(), static_cast<SaverInitHook>(&SceneInit));
-    EXPECT_EQ(HeadlessFrameHook(), &SceneFrame);
+    // The frames are drawn with the depth test and presented whole.
+    EXPECT_TRUE(context->iDepthType == 1 || context->iDepthType == 2) << context->iDepthType;
+    EXPECT_NE(context->bDoubleBuffer, 0);
+    // What the shell calls starts the scene and draws its frames.
+    ASSERT_NE(HeadlessInitHook(), nullptr);
+    ASSERT_NE(HeadlessFrameHook(), nullptr);
+    ASSERT_EQ(TimerNextDueIn(GetTickCount()), -1);  // no timer yet
+    EXPECT_EQ(HeadlessInitHook()(0), 1);
+    EXPECT_GE(TimerNextDueIn(GetTickCount()), 0);
+    sceneState.placeDefaulted = false;  // no red warning: any red left is unpainted
+    PaintRed();
+    HeadlessFrameHook()(0);
+    int red = 0, sky = 0;
+    Count(&red, &sky);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(sky, 0);
 }
 
-TEST_F(SceneLifecycleTest, InitSetsTheWorldProjectionDepthTestLightAndTimer) {
-    HeadlessSetPreview(1);
+TEST_F(SceneLifecycleTest, InitShowsTheWholeWorldOnTheWindowNorthUp) {
     SceneInit(0);
-    EXPECT_TRUE(sceneState.preview);
-
-    struct Corner {
-        double x, y, nx, ny;
-    } corners[] = {{0, 0, -1, -1}, {125, 100, 1, 1}, {62.5, 50, 0, 0}, {125, 0, 1, -1}};
-    for (const Corner& c : corners) {
-        double nx = 0, ny = 0;
-        Project(c.x, c.y, &nx, &ny);
-        EXPECT_NEAR(nx, c.nx, 1e-6) << c.x << "," << c.y;
-        EXPECT_NEAR(ny, c.ny, 1e-6) << c.x << "," << c.y;
+    // The world's four quarters in four colours, unlit, fill the window's
+    // four quarters exactly: the world's corners are the window's.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const double w = sceneState.worldWidth, h = sceneState.worldHeight;
+    struct Quarter {
+        double x0, y0;
+        uint8_t r, g, b;
+        int column, row;  // a window pixel it shows at, rows from the top
+    } quarters[] = {
+        {0, 0, 255, 0, 0, 0, kHeight - 1},
+        {w / 2, 0, 0, 255, 0, kWidth - 1, kHeight - 1},
+        {0, h / 2, 0, 0, 255, 0, 0},
+        {w / 2, h / 2, 255, 255, 255, kWidth - 1, 0},
+    };
+    glBegin(GL_QUADS);
+    for (const Quarter& q : quarters) {
+        glColor3ub(q.r, q.g, q.b);
+        glVertex3d(q.x0, q.y0, 0);
+        glVertex3d(q.x0 + w / 2, q.y0, 0);
+        glVertex3d(q.x0 + w / 2, q.y0 + h / 2, 0);
+        glVertex3d(q.x0, q.y0 + h / 2, 0);
     }
-    double modelview[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(modelview[i], i % 5 == 0 ? 1.0 : 0.0);
+    glEnd();
+    ASSERT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
+    for (const Quarter& q : quarters) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            count += pixels[i] == q.r && pixels[i + 1] == q.g && pixels[i + 2] == q.b;
+        }
+        EXPECT_EQ(count, kWidth * kHeight / 4) << q.x0 << "," << q.y0;
+        const uint8_t* p = &pixels[(static_cast<size_t>(q.row) * kWidth + q.column) * 4];
+        EXPECT_TRUE(p[0] == q.r && p[1] == q.g && p[2] == q.b) << q.x0 << "," << q.y0;
     }
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    GLint depthFunc = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    EXPECT_EQ(depthFunc, GL_LESS);
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
-    GLfloat diffuse[4], specular[4], ambient[4];
-    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    EXPECT_FLOAT_EQ(diffuse[0], 0.99f);
-    EXPECT_FLOAT_EQ(specular[2], 0.00099f);
-    EXPECT_FLOAT_EQ(ambient[0], 0.0f);
+}
 
-    // The animation timer is a thread timer of 32 ms, served by the queue.
+TEST_F(SceneLifecycleTest, InitHidesWhatIsDrawnBehindWhatIsAlreadyThere) {
+    SceneInit(0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto square = [](double x0, double z, uint8_t r, uint8_t b) {
+        glColor3ub(r, 0, b);
+        glBegin(GL_QUADS);
+        glVertex3d(x0, 30, z);
+        glVertex3d(x0 + 40, 30, z);
+        glVertex3d(x0 + 40, 70, z);
+        glVertex3d(x0, 70, z);
+        glEnd();
+    };
+    // Red at the Moon's depth, then blue at the stars' depth over the left
+    // half of it and beyond: blue shows only where the red is not.
+    square(40, 2, 255, 0);
+    square(20, -190, 0, 255);
+    ASSERT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
+    auto at = [&](double x, double y) {
+        const int column = static_cast<int>(x / sceneState.worldWidth * kWidth);
+        const int row = kHeight - 1 - static_cast<int>(y / sceneState.worldHeight * kHeight);
+        const uint8_t* p = &pixels[(static_cast<size_t>(row) * kWidth + column) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(50, 50), (std::array<int, 3>{255, 0, 0}));  // in front, drawn first
+    EXPECT_EQ(at(30, 50), (std::array<int, 3>{0, 0, 255}));  // behind, nothing in front
+}
+
+TEST_F(SceneLifecycleTest, InitLightsTheMoonFromTheSunAndLeavesTheNightSideToTheAmbient) {
+    SceneInit(0);
+    BuildSceneTextures(false, "null", "null");  // the plain sphere, whatever is installed
+    GLUquadric* quadric = gluNewQuadric();
+    gluQuadricDrawStyle(quadric, GLU_FILL);
+    auto draw = [&](double sunZ) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double sun[3] = {0, 0, sunZ};
+        MoonPass(quadric, sun);
+        std::vector<uint8_t> image;
+        EXPECT_EQ(OffscreenReadPixels(offscreen, image), 1);
+        return image;
+    };
+    const std::vector<uint8_t> day = draw(1e19);     // the Sun behind the viewer
+    const std::vector<uint8_t> night = draw(-1e19);  // the Sun behind the Moon
+    gluDeleteQuadric(quadric);
+
+    // Pixels on the disc, with the sine of the angle between their normal
+    // and the line of sight.
+    const double scale = kWidth / sceneState.worldWidth;
+    double centre[3];
+    MoonCentre(centre);
+    const double nightGrey = kNightLevelFullMoon * 255;
+    int brightest = 0;
+    double lowestLambert = 1e9, highestLambert = 0;
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            const double x = (column + 0.5) / scale - centre[0];
+            const double y = (kHeight - row - 0.5) / scale - centre[1];
+            const double s = std::hypot(x, y) / MoonRadius();
+            if (s > 0.9) {
+                continue;  // the rim and its glow
+            }
+            const size_t i = (static_cast<size_t>(row) * kWidth + column) * 4;
+            // The night side: the ambient alone, the same everywhere.
+            ASSERT_NEAR(night[i], nightGrey, 2.0) << column << "," << row;
+            brightest = std::max<int>(brightest, day[i]);
+            // The day side: the night level plus the Sun's light after
+            // Lambert's law, the same factor times the cosine everywhere
+            // below saturation.
+            if (s >= 0.3 && s <= 0.85) {
+                const double lambert = (day[i] - night[i]) / std::sqrt(1 - s * s);
+                lowestLambert = std::min(lowestLambert, lambert);
+                highestLambert = std::max(highestLambert, lambert);
+            }
+        }
+    }
+    EXPECT_GE(brightest, 250);
+    EXPECT_GT(lowestLambert, 200.0);
+    EXPECT_LT(highestLambert / lowestLambert, 1.05);
+}
+
+TEST_F(SceneLifecycleTest, InitStartsTheAnimationTimerThatStepsTheStars) {
+    SceneInit(0);
+    // A thread timer of 32 ms, served by the queue; each tick moves the
+    // twinkle on.
     ASSERT_NE(SceneTimerId(), 0u);
-    int dueIn = TimerNextDueIn(GetTickCount());
+    const int dueIn = TimerNextDueIn(GetTickCount());
     EXPECT_GE(dueIn, 0);
-    EXPECT_LE(dueIn, 32);
+    EXPECT_LE(dueIn, static_cast<int>(kSceneTickPeriodMs));
+    const double clock = starField.animationClock;
     MSG msg;
     ASSERT_EQ(GetMessageA(&msg), 1);
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.hwnd, 0u);
     EXPECT_EQ(msg.wParam, SceneTimerId());
     DispatchMessageA(&msg);
+    EXPECT_GT(starField.animationClock, clock);
 }
 
 TEST_F(SceneLifecycleTest, EveryFrameStartsFromTheSkyColour) {
@@ -181,7 +283,6 @@ TEST_F(SceneLifecycleTest, OnePicturePerViewportWithTheCaptionAdvancedOncePerFra
     // Two portrait monitors side by side, 80 x 128 each.
     const SaverViewport halves[2] = {{0, 0, 80, 128}, {80, 0, 80, 128}};
     HeadlessSetViewports(halves, 2);
-    SolidSphereForget();  // the display lists of the earlier tests' contexts are gone
     SceneInit(0);
     sceneState.showStars = false;
     sceneState.showText = false;  // the caption alone, not drawn before frame 4

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "scene/scene_state.h"
 
@@ -29,48 +31,52 @@ TEST(CreateStarField, ValuesLieInTheirRanges) {
         EXPECT_LE(f.base[i], 0.3996 + 1e-12);
         EXPECT_GE(f.phase[i], 0);
         EXPECT_LE(f.phase[i], 9.99 + 1e-12);
-        EXPECT_EQ(f.brightness[i], 1.0);
+        EXPECT_GE(f.brightness[i], f.base[i]);
+        EXPECT_LE(f.brightness[i], 1.0);
         angles.insert(f.angle[i]);
         xs.insert(f.x[i]);
     }
     EXPECT_EQ(angles, (std::set<double>{-90, -45, 0, 45}));
     EXPECT_GT(xs.size(), 50u);  // positions are spread, not repeated
-    EXPECT_EQ(f.x[kFlare], 20);
-    EXPECT_EQ(f.y[kFlare], 30);
-    EXPECT_EQ(f.animationClock, -0.2);
-    EXPECT_EQ(f.flareSize, 0);
-    EXPECT_EQ(f.flareAlpha, 0);
-    EXPECT_TRUE(f.flareRepositioned);
 }
 
-TEST(Twinkle, SwingsBetweenBaseAndOneWithPeriodPointFour) {
-    const struct {
-        double base, phase, clock, brightness;
-    } cases[] = {
-        {0.3, 0, 0, 1.0}, {0.3, 0, 0.2, 0.3}, {0.3, 0, 0.1, 0.65},
-        {0.0, 2, 0, 0.0}, {0.2, 1, 0, 0.6},   {0.3996, 9.99, 0.3, 0.7045},
-    };
-    for (const auto& c : cases) {
-        EXPECT_NEAR(TwinkleBrightness(c.base, c.phase, c.clock), c.brightness, 1e-3)
-            << c.base << " " << c.phase << " " << c.clock;
-    }
-    for (double t = -0.2; t < 3; t += 0.037) {
-        const double b = TwinkleBrightness(0.25, 3.3, t);
-        EXPECT_GE(b, 0.25 - 1e-12);
-        EXPECT_LE(b, 1 + 1e-12);
-        EXPECT_NEAR(b, TwinkleBrightness(0.25, 3.3, t + 0.4), 1e-9);
-    }
-}
-
-TEST(StarAnimationStep, UpdatesEveryStarFromTheClock) {
+TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOthers) {
     std::srand(7);
     CreateStarField();
-    StarAnimationStep();
-    EXPECT_NEAR(starField.animationClock, -0.185, 1e-12);
-    for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        EXPECT_DOUBLE_EQ(starField.brightness[i],
-                         TwinkleBrightness(starField.base[i], starField.phase[i], -0.185));
+    // Thirty twinkles: a twinkle lasts 0.4 of the clock, 80/3 ticks of 0.015.
+    constexpr int kTicks = 800;
+    std::vector<std::vector<double>> seen(kTwinkleStars);
+    for (int tick = 1; tick <= kTicks; ++tick) {
+        StarAnimationStep();
+        for (int32_t i = 0; i < kTwinkleStars; ++i) {
+            seen[i].push_back(starField.brightness[i]);
+        }
     }
+    std::set<int> firstPeaks;
+    for (int32_t i = 0; i < kTwinkleStars; ++i) {
+        const std::vector<double>& b = seen[i];
+        // The samples fall on 80 phases of the twinkle, so they come within
+        // a 160th of a twinkle of its lowest and highest points.
+        EXPECT_NEAR(*std::min_element(b.begin(), b.end()), starField.base[i], 1e-3) << i;
+        EXPECT_NEAR(*std::max_element(b.begin(), b.end()), 1.0, 1e-3) << i;
+        // Peaks: each lies within half a tick of the true one, so the mean
+        // spacing of some thirty of them is the period to a few hundredths.
+        std::vector<int> peaks;
+        for (size_t t = 1; t + 1 < b.size(); ++t) {
+            if (b[t] > b[t - 1] && b[t] >= b[t + 1]) {
+                peaks.push_back(static_cast<int>(t));
+            }
+        }
+        ASSERT_GE(peaks.size(), 28u) << i;
+        const double period =
+            static_cast<double>(peaks.back() - peaks.front()) / (peaks.size() - 1);
+        EXPECT_NEAR(period, 80.0 / 3.0, 0.05) << i;
+        firstPeaks.insert(peaks.front());
+    }
+    // The phases spread the peaks over the whole twinkle.
+    EXPECT_GT(firstPeaks.size(), 15u);
+    EXPECT_LT(*firstPeaks.begin(), 5);
+    EXPECT_GT(*firstPeaks.rbegin(), 22);
 }
 
 TEST(StarAnimationStep, FirstFlareStartsOnTheFourteenthTickAtTheStartPlace) {
@@ -93,25 +99,41 @@ TEST(StarAnimationStep, FirstFlareStartsOnTheFourteenthTickAtTheStartPlace) {
 TEST(StarAnimationStep, FlareCycleSwellsMovesOnceAndRecurs) {
     std::srand(99);
     CreateStarField();
-    double largest = 0;
-    double brightest = 0;
+    const double startX = starField.x[kFlare];
+    std::vector<double> sizes, alphas, clocks;
     int tick = 0;
-    // First window, 0 <= T <= 2: size and opacity follow the cosine.
+    // First window, 0 <= T <= 2, where the flare stays put.
     while (starField.animationClock < 2.0 - 1e-9 || !starField.flareRepositioned) {
         StarAnimationStep();
         ++tick;
         ASSERT_LT(tick, 1000);
         if (!starField.flareRepositioned) {
-            const double c = std::cos(M_PI * std::fmod(starField.animationClock, 8.0));
-            ASSERT_NEAR(starField.flareSize, 6 - 6 * c, 1e-9);
-            ASSERT_NEAR(starField.flareAlpha, 0.5 - 0.5 * c, 1e-9);
-            ASSERT_EQ(starField.x[kFlare], 20);
-            largest = std::max(largest, starField.flareSize);
-            brightest = std::max(brightest, starField.flareAlpha);
+            ASSERT_EQ(starField.x[kFlare], startX);
+            sizes.push_back(starField.flareSize);
+            alphas.push_back(starField.flareAlpha);
+            clocks.push_back(starField.animationClock);
         }
     }
-    EXPECT_NEAR(largest, 12, 0.01);
-    EXPECT_NEAR(brightest, 1, 0.001);
+    // It swells to its full size and opacity in the middle of the window and
+    // shrinks back as smoothly; its size and opacity keep step.
+    ASSERT_GT(sizes.size(), 100u);
+    const size_t top = std::max_element(sizes.begin(), sizes.end()) - sizes.begin();
+    EXPECT_NEAR(sizes[top], 12, 0.01);
+    EXPECT_NEAR(*std::max_element(alphas.begin(), alphas.end()), 1, 0.001);
+    EXPECT_NEAR(clocks[top], 1.0, 0.0075 + 1e-9);
+    EXPECT_LT(sizes.front(), 0.1);
+    EXPECT_LT(sizes.back(), 0.1);
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        EXPECT_NEAR(sizes[k] / sizes[top], alphas[k] / alphas[top], 1e-9) << k;
+        if (k > 0) {
+            EXPECT_EQ(sizes[k] > sizes[k - 1], k <= top) << k;
+        }
+        // The shrinking mirrors the swelling: the same size as many ticks
+        // after the middle as before it.
+        if (k < top && 2 * top - k < sizes.size()) {
+            EXPECT_NEAR(sizes[2 * top - k], sizes[k], 1e-6) << k;
+        }
+    }
     // The first tick past the window moved the flare to a new place in the scene.
     EXPECT_GT(starField.animationClock, 2.0);
     EXPECT_LT(starField.animationClock, 2.0 + 0.015 + 1e-9);

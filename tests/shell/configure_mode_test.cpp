@@ -11,6 +11,7 @@
 
 #include "settings/settings_store.h"
 #include "tests/support/temporary_store.h"
+#include "tests/support/x_display.h"
 
 // Configure mode for real: Nocturo.scr c shows the settings dialog in GTK on
 // the test display, in both languages; the keys a person presses end it.
@@ -45,9 +46,8 @@ class ConfigureModeTest : public TemporaryStore {
   protected:
     void SetUp() override {
         TemporaryStore::SetUp();
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs the test display";
-        }
+        // Held while the saver's dialog uses the display too.
+        OPEN_X_DISPLAY_OR_SKIP(display_);
         ASSERT_EQ(SettingsCreateKey(kSettingsSubkey), 1);
         std::string en = std::string(NOCTURO_BINARY_DIR) + "/resources/town_en";
         SettingsWriteString(kSettingsSubkey, kSettingPlaces00, en.c_str(),
@@ -57,6 +57,9 @@ class ConfigureModeTest : public TemporaryStore {
         if (saver_ > 0) {
             kill(saver_, SIGKILL);
             waitpid(saver_, nullptr, 0);
+        }
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
         }
         TemporaryStore::TearDown();
     }
@@ -93,6 +96,7 @@ class ConfigureModeTest : public TemporaryStore {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     pid_t saver_ = 0;
+    Display* display_ = nullptr;
 };
 
 TEST_F(ConfigureModeTest, EscapeEndsWithTwoInEitherLanguage) {

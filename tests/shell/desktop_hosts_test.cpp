@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/shell/saver_process.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ class DesktopHostsTest : public ::testing::Test {
     pid_t host = -1;
 
     static void SetUpTestSuite() {
-        if (geteuid() != 0) {
-            return;
+        if (geteuid() != 0 || !XDisplayNamed()) {
+            return;  // every test skips
         }
         char pattern[] = "/tmp/nocturo-hosts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -141,13 +142,10 @@ class DesktopHostsTest : public ::testing::Test {
     }
 
     void SetUp() override {
+        OPEN_X_DISPLAY_OR_SKIP(dpy);
         if (geteuid() != 0) {
             GTEST_SKIP() << "running programs as nobody needs root";
         }
-        for (long end = NowMs() + 3000; dpy == nullptr && NowMs() < end; SleepMs(10)) {
-            dpy = XOpenDisplay(nullptr);
-        }
-        ASSERT_NE(dpy, nullptr) << "these tests need an X display";
         // A saver of an earlier test may keep its window (and its grabs) for a
         // moment on a busy machine, until the server has dropped its connection.
         for (long end = NowMs() + 3000;
@@ -179,7 +177,9 @@ class DesktopHostsTest : public ::testing::Test {
     }
     void TearDown() override {
         EndGroup(&host);
-        for (pid_t left : ProcessesOf(Saver())) {
+        // Only the staged saver's processes: without a stage (a skipped
+        // test) the path would be the system's.
+        for (pid_t left : stage.empty() ? std::vector<pid_t>{} : ProcessesOf(Saver())) {
             kill(left, SIGKILL);
         }
         if (dpy != nullptr) {

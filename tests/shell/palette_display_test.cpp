@@ -11,6 +11,7 @@
 #include "shell/palette.h"
 #include "shell/sswindow.h"
 #include "tests/shell/fake_scene.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ const PaletteServices kCounting = {
 // On a true-colour display (every X server here: GLX serves no colour-mapped
 // visuals) the whole life of the saver window passes without a palette.
 TEST(PaletteOnX11Test, TrueColourDisplayNeverEntersThePaletteCode) {
-    ASSERT_EQ(X11Open(), 1) << "needs an X display";
+    // Reached (with the retries) before the window services open it too.
+    Display* testDisplay = nullptr;
+    OPEN_X_DISPLAY_OR_SKIP(testDisplay);
+    ASSERT_EQ(X11Open(), 1) << "cannot open the X display " << XDisplayName(nullptr);
     shellServices = X11WindowServices();
     MessageSetSource(X11MessageSource());
     x11 = X11PaletteServices();
@@ -101,6 +105,7 @@ TEST(PaletteOnX11Test, TrueColourDisplayNeverEntersThePaletteCode) {
     EXPECT_EQ(paletteCalls, 0);
     EXPECT_EQ(state.mainWindow, nullptr);
     shellState = nullptr;
+    XCloseDisplay(testDisplay);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "tests/shell/saver_process.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ class SaverDisplayTest : public ::testing::Test {
     SaverProcess saver;
 
     void SetUp() override {
-        // The server resets when its last client leaves (the previous test),
-        // and refuses connections for a moment while it does.
-        for (long end = NowMs() + 3000; dpy == nullptr && NowMs() < end; SleepMs(10)) {
-            dpy = XOpenDisplay(nullptr);
-        }
-        ASSERT_NE(dpy, nullptr) << "these tests need an X display";
+        OPEN_X_DISPLAY_OR_SKIP(dpy);
         XSetErrorHandler(IgnoreErrors);
         root = DefaultRootWindow(dpy);
         // A saver the last test killed may keep its window for a moment on a
@@ -465,12 +461,17 @@ class DaemonTest : public SaverDisplayTest {
     Window daemon = 0;
     void SetUp() override {
         SaverDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         // The daemon listens to button presses itself, as xscreensaver does.
         daemon = MakeTestWindow(dpy, root, 400, 300, ButtonPressMask);
     }
     void TearDown() override {
         KillSaver(&saver);
-        XDestroyWindow(dpy, daemon);
+        if (daemon != 0) {
+            XDestroyWindow(dpy, daemon);
+        }
         SaverDisplayTest::TearDown();
     }
     void StartInDaemonWindow(const std::string& id) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/shell/saver_process.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -73,12 +74,16 @@ int MiddleOfMoon(XImage* image, int row, int from, int to) {
 }
 
 TEST(TwoMonitorDisplay, EachMonitorShowsItsOwnCentredMoon) {
+    // Xephyr shows its screens in a window on the test display.
+    Display* testDisplay = nullptr;
+    OPEN_X_DISPLAY_OR_SKIP(testDisplay);
     NestedServer server = StartNestedServer();
     if (server.display < 0) {
         if (server.pid > 0) {
             kill(server.pid, SIGTERM);
             waitpid(server.pid, nullptr, 0);
         }
+        XCloseDisplay(testDisplay);
         GTEST_SKIP() << "no Xephyr with two screens could be started";
     }
     const std::string name = ":" + std::to_string(server.display);
@@ -118,6 +123,7 @@ TEST(TwoMonitorDisplay, EachMonitorShowsItsOwnCentredMoon) {
     XCloseDisplay(dpy);
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
+    XCloseDisplay(testDisplay);
 }
 
 }  // namespace

@@ -71,6 +71,13 @@ double DeltaTSeconds(double y) {
     return -20 + 32 * ((y - 1820) / 100) * ((y - 1820) / 100) - 0.5628 * (2150 - y);
 }
 
+DelaunayArguments DelaunayArgumentsAt(double jdTT) {
+    const double t = (jdTT - 2451545.0) / 36525.0;
+    auto degrees = [](double radians) { return eraAnp(radians) * kDeg; };
+    return {degrees(eraFal03(t)), degrees(eraFalp03(t)), degrees(eraFaf03(t)), degrees(eraFad03(t)),
+            degrees(eraFaom03(t))};
+}
+
 void Nutation1980(double jdTT, double& dpsi, double& deps) {
     eraNut80(jdTT, 0.0, &dpsi, &deps);
     dpsi *= kDeg * 3600.0;

@@ -14,6 +14,16 @@ namespace reference {
 // and of the usual extrapolation), for 1900..2150.
 double DeltaTSeconds(double year);
 
+// The lunar-solar (Delaunay) arguments of the IERS 2003 conventions, degrees
+// in [0, 360): the Moon's mean anomaly l, the Sun's mean anomaly l', the
+// Moon's argument of latitude F, its mean elongation from the Sun D and the
+// mean longitude of its ascending node Omega. The Moon's mean longitude is
+// F + Omega, the Sun's F - D + Omega.
+struct DelaunayArguments {
+    double l, lp, f, d, om;
+};
+DelaunayArguments DelaunayArgumentsAt(double jdTT);
+
 // Nutation in longitude and obliquity, arcseconds.
 void Nutation1980(double jdTT, double& dpsi, double& deps);
 
