@@ -47,7 +47,7 @@ std::string MadeUpPicture() {
     const std::string path = "/tmp/nocturo-benchmark-moon.bmp";
     std::vector<uint8_t> bytes(54 + 2048 * 1024);
     auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     put(10, 54);

@@ -19,15 +19,15 @@ Key MakeKey(const CivilTime& t, double a, double b, double c, double d) {
     return {{t.year, t.month, t.day, t.hour, t.minute, t.second, a, b, c, d}};
 }
 
-template <int Size, typename Result>
+template <size_t Size, typename Result>
 struct Table {
     Key keys[Size];
     Result results[Size];
-    int used = 0;
-    int next = 0;
+    size_t used = 0;
+    size_t next = 0;
 
     const Result* Find(const Key& key) const {
-        for (int k = 0; k < used; ++k) {
+        for (size_t k = 0; k < used; ++k) {
             if (keys[k] == key) {
                 return &results[k];
             }
@@ -35,7 +35,7 @@ struct Table {
         return nullptr;
     }
     void Add(const Key& key, const Result& result) {
-        const int slot = next;
+        const size_t slot = next;
         next = (next + 1) % Size;
         if (used < Size) {
             ++used;

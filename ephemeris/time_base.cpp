@@ -236,11 +236,11 @@ double UtcOffsetHoursFromBias(long biasMinutes, long extraBiasMinutes) {
 CivilTime ReadClock(double& utcOffsetHours) {
     const std::int64_t now = PlatformTimeNow();
     CivilTime t = CivilTimeFromTimeValue(now);
-    const int daylight = PlatformDaylightInForce(now);
+    const int daylightInForce = PlatformDaylightInForce(now);
     TimeZoneInformation zone;
     GetTimeZoneInformation(zone);
     // An unknown daylight flag (negative) counts as standard time.
-    const long extra = daylight > 0 ? zone.daylightBias : zone.standardBias;
+    const long extra = daylightInForce > 0 ? zone.daylightBias : zone.standardBias;
     utcOffsetHours = UtcOffsetHoursFromBias(zone.bias, extra);
     return t;
 }

@@ -39,24 +39,28 @@ void WriteGreyBitmapHeaders(uint8_t* p, int width, int height, uint32_t paletteB
 // other three, exactly (no rounding between steps).
 void ForwardStep(std::vector<double>& picture, int width, int w, int h) {
     const int hw = w / 2, hh = h / 2;
-    std::vector<double> region(static_cast<size_t>(w) * h);
+    std::vector<double> region(static_cast<size_t>(w) * static_cast<size_t>(h));
     const size_t stride = static_cast<size_t>(width);
+    const size_t regionStride = static_cast<size_t>(w);
+    // Used only inside the loops, which run only when hh and hw are positive.
+    const size_t dy = static_cast<size_t>(hh), dx = static_cast<size_t>(hw);
     for (int i = 0; i < hh; ++i) {
         for (int j = 0; j < hw; ++j) {
+            const size_t y = static_cast<size_t>(i), x = static_cast<size_t>(j);
             // a = (2i, 2j), b = (2i + 1, 2j), c = (2i, 2j + 1), d = (2i + 1, 2j + 1)
-            const double a = picture[2 * i * stride + 2 * j];
-            const double b = picture[(2 * i + 1) * stride + 2 * j];
-            const double c = picture[2 * i * stride + 2 * j + 1];
-            const double d = picture[(2 * i + 1) * stride + 2 * j + 1];
-            region[static_cast<size_t>(i) * w + j] = (a + b + c + d) / 4;
-            region[static_cast<size_t>(i + hh) * w + j] = (a + b - c - d) / 4 + 128;
-            region[static_cast<size_t>(i) * w + j + hw] = (a - b + c - d) / 4 + 128;
-            region[static_cast<size_t>(i + hh) * w + j + hw] = (a - b - c + d) / 4 + 128;
+            const double a = picture[2 * y * stride + 2 * x];
+            const double b = picture[(2 * y + 1) * stride + 2 * x];
+            const double c = picture[2 * y * stride + 2 * x + 1];
+            const double d = picture[(2 * y + 1) * stride + 2 * x + 1];
+            region[y * regionStride + x] = (a + b + c + d) / 4;
+            region[(y + dy) * regionStride + x] = (a + b - c - d) / 4 + 128;
+            region[y * regionStride + x + dx] = (a - b + c - d) / 4 + 128;
+            region[(y + dy) * regionStride + x + dx] = (a - b - c + d) / 4 + 128;
         }
     }
     for (int row = 0; row < 2 * hh; ++row) {
-        std::copy_n(region.begin() + static_cast<size_t>(row) * w, 2 * hw,
-                    picture.begin() + static_cast<size_t>(row) * stride);
+        std::copy_n(region.data() + static_cast<size_t>(row) * regionStride, 2 * hw,
+                    picture.data() + static_cast<size_t>(row) * stride);
     }
 }
 
@@ -160,7 +164,7 @@ int ReadGreyBitmap(const std::string& path, int& width, int& height, std::vector
     }
     width = w;
     height = h;
-    pixels.assign(file.begin() + offset, file.begin() + offset + size);
+    pixels.assign(file.data() + offset, file.data() + offset + size);
     return 1;
 }
 

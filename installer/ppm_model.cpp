@@ -28,7 +28,7 @@ ContextRecord* TakeRecord(OrderState& s) {
     if (r != nullptr) {
         s.freeRecords = r->next;
     } else {
-        r = &s.records[s.unusedRecords++];
+        r = &s.records[static_cast<size_t>(s.unusedRecords++)];
     }
     r->next = nullptr;
     r->first.next = nullptr;
@@ -41,7 +41,7 @@ SymbolNode* TakeNode(OrderState& s) {
     if (n != nullptr) {
         s.freeNodes = n->next;
     } else {
-        n = &s.nodes[s.unusedNodes++];
+        n = &s.nodes[static_cast<size_t>(s.unusedNodes++)];
     }
     return n;
 }
@@ -52,7 +52,7 @@ void ReclamationPass(PpmModel& model, int order) {
     OrderState& s = model.orders[order];
     const int slots = kOrderConfig[order].slots;
     for (int i = s.phase; i < slots; i += 2) {
-        ContextRecord** link = &s.slots[i];
+        ContextRecord** link = &s.slots[static_cast<size_t>(i)];
         while (ContextRecord* r = *link) {
             if (r->age > 0) {
                 r->age >>= 1;
@@ -97,9 +97,10 @@ void PpmModelInit(PpmModel& model) {
     for (int o = 0; o < kPpmOrderCount; ++o) {
         const OrderConfig& c = kOrderConfig[o];
         OrderState& s = model.orders[o];
-        s.records.reset(c.records > 0 ? new ContextRecord[c.records] : nullptr);
-        s.nodes.reset(c.nodes > 0 ? new SymbolNode[c.nodes] : nullptr);
-        s.slots.reset(c.slots > 0 ? new ContextRecord*[c.slots]() : nullptr);
+        s.records.reset(c.records > 0 ? new ContextRecord[static_cast<size_t>(c.records)]
+                                      : nullptr);
+        s.nodes.reset(c.nodes > 0 ? new SymbolNode[static_cast<size_t>(c.nodes)] : nullptr);
+        s.slots.reset(c.slots > 0 ? new ContextRecord*[static_cast<size_t>(c.slots)]() : nullptr);
         s.freeRecords = nullptr;
         s.unusedRecords = 0;
         s.freeNodes = nullptr;
@@ -150,7 +151,7 @@ ContextRecord* PpmSearch(PpmModel& model, int order) {
         ContextRecord** head = &s.slots[Slot(model.history, o)];
         ContextRecord* previous = nullptr;
         for (ContextRecord* r = *head; r != nullptr; previous = r, r = r->next) {
-            if (std::memcmp(r->context, model.history, o) == 0) {
+            if (std::memcmp(r->context, model.history, static_cast<size_t>(o)) == 0) {
                 if (previous != nullptr) {
                     previous->next = r->next;
                     r->next = *head;
@@ -170,7 +171,7 @@ ContextRecord* PpmSearch(PpmModel& model, int order) {
             tail = &(*tail)->next;
         }
         *tail = r;
-        std::memcpy(r->context, model.history, o);
+        std::memcpy(r->context, model.history, static_cast<size_t>(o));
         r->age = 0;
         r->total = 0;
         PpmAddUpdate(model, UpdateKind::kNew, o, r, nullptr);

@@ -44,7 +44,7 @@ struct RangeDecoder {
         while (range <= 0x800000u) {
             low = (low << 8) | ((static_cast<uint32_t>(buffer) << 7) & 0xFF);
             buffer = NextByte();
-            low |= buffer >> 1;
+            low |= static_cast<uint32_t>(buffer) >> 1;
             range <<= 8;
         }
     }

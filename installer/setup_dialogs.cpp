@@ -295,8 +295,8 @@ std::string SetupLogoBitmap() {
     }
     auto le32 = [&](size_t at) {
         return static_cast<uint32_t>(small.data[at] | small.data[at + 1] << 8 |
-                                     small.data[at + 2] << 16 |
-                                     static_cast<uint32_t>(small.data[at + 3]) << 24);
+                                     small.data[at + 2] << 16) |
+               static_cast<uint32_t>(small.data[at + 3]) << 24;
     };
     const uint32_t offset = le32(10), width = le32(18), height = le32(22);
     if (width < 2 || height == 0 || offset + static_cast<size_t>(width) * height > small.size) {
@@ -307,7 +307,7 @@ std::string SetupLogoBitmap() {
     constexpr int kRow = (kSide * 3 + 3) / 4 * 4;
     std::string bmp(54 + kRow * kSide, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
+        for (size_t i = 0; i < 4; ++i) {
             bmp[at + i] = static_cast<char>(v >> (8 * i));
         }
     };
@@ -328,7 +328,7 @@ std::string SetupLogoBitmap() {
             const uint32_t sy = static_cast<uint32_t>(y) * height / kSide;
             const char grey = static_cast<char>(small.data[offset + sy * width + sx]);
             for (int c = 0; c < 3; ++c) {
-                bmp[54 + y * kRow + x * 3 + c] = grey;
+                bmp[static_cast<size_t>(54 + y * kRow + x * 3 + c)] = grey;
             }
         }
     }

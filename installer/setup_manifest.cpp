@@ -111,8 +111,8 @@ void SetupManifestAddFolder(SetupManifest* manifest, const std::string& path) {
 
 uint64_t SetupTextHash(const std::string& text) {
     uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash = (hash ^ c) * 1099511628211ull;
+    for (char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     return hash;
 }
@@ -142,7 +142,9 @@ int SetupManifestLoad(const std::string& path, SetupManifest* manifest) {
             }
             record.existedBefore = typeBefore != "absent";
             record.typeBefore =
-                record.existedBefore ? std::strtoul(typeBefore.c_str(), nullptr, 10) : 0;
+                record.existedBefore
+                    ? static_cast<uint32_t>(std::strtoul(typeBefore.c_str(), nullptr, 10))
+                    : 0;
             if (!FromHex(before, &record.before) || !FromHex(written, &record.written)) {
                 continue;
             }

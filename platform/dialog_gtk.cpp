@@ -174,7 +174,7 @@ gboolean OnComboEntryKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
 // presses; Escape is Cancel.
 gboolean OnWindowKey(GtkWidget* window, GdkEventKey* event, gpointer) {
     HWND dialog = DialogOf(window);
-    guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+    guint mods = event->state & static_cast<guint>(gtk_accelerator_get_default_mod_mask());
     if (event->keyval == GDK_KEY_Escape && mods == 0) {
         PersonPressesEscape(dialog);
         return TRUE;

@@ -14,8 +14,8 @@ bool ValidComponent(const std::string& component) {
     if (component.empty() || component.size() > kRegistryMaxNameLength) {
         return false;
     }
-    for (unsigned char c : component) {
-        if (RegistryIsControl(c)) {
+    for (char c : component) {
+        if (RegistryIsControl(static_cast<unsigned char>(c))) {
             return false;
         }
     }

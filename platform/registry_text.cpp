@@ -296,8 +296,8 @@ std::string RegistrySerialize(const RegistryTree& store) {
         out += "]\n";
         for (const RegistryValue& value : key.values) {
             bool bare = !value.name.empty();
-            for (unsigned char c : value.name) {
-                bare = bare && BareNameChar(c);
+            for (char c : value.name) {
+                bare = bare && BareNameChar(static_cast<unsigned char>(c));
             }
             if (bare) {
                 out += value.name;

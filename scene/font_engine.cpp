@@ -95,7 +95,7 @@ bool SizeFace(TextFont* font) {
     font->pixelsPerEm = static_cast<int>(std::lround(font->height * face->units_per_EM / cell));
     if (font->pixelsPerEm < 1)
         font->pixelsPerEm = 1;
-    font->ascent = static_cast<int>(std::lround(font->height * ascent / cell));
+    font->ascent = static_cast<int>(std::lround(static_cast<double>(font->height * ascent) / cell));
     return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font->pixelsPerEm)) == 0;
 }
 
@@ -122,12 +122,13 @@ const FontGlyph& Glyph(TextFont* font, unsigned char byte) {
     glyph.columns = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
     glyph.pitch = (glyph.columns + 7) / 8;
-    glyph.bits.resize(static_cast<size_t>(glyph.pitch) * glyph.rows);
+    glyph.bits.resize(static_cast<size_t>(glyph.pitch) * static_cast<size_t>(glyph.rows));
     for (int r = 0; r < glyph.rows; ++r) {
         const unsigned char* row = bitmap.pitch >= 0
                                        ? bitmap.buffer + r * bitmap.pitch
                                        : bitmap.buffer + (glyph.rows - 1 - r) * -bitmap.pitch;
-        std::memcpy(glyph.bits.data() + static_cast<size_t>(r) * glyph.pitch, row, glyph.pitch);
+        const size_t pitch = static_cast<size_t>(glyph.pitch);
+        std::memcpy(glyph.bits.data() + static_cast<size_t>(r) * pitch, row, pitch);
     }
     return glyph;
 }
@@ -184,8 +185,8 @@ int FontRender(TextFont* font, const char* text, TextImage* image) {
     image->bits.clear();
     if (image->cx <= 0 || image->cy <= 0)
         return 0;
-    const int32_t rowBytes = image->width / 8;
-    image->bits.assign(static_cast<size_t>(rowBytes) * image->cy, 0);
+    const size_t rowBytes = static_cast<size_t>(image->width / 8);
+    image->bits.assign(rowBytes * static_cast<size_t>(image->cy), 0);
     int pen = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const FontGlyph& glyph = Glyph(font, *p);
@@ -195,7 +196,8 @@ int FontRender(TextFont* font, const char* text, TextImage* image) {
                 continue;
             unsigned char* out =
                 image->bits.data() + static_cast<size_t>(image->cy - 1 - y) * rowBytes;
-            const unsigned char* in = glyph.bits.data() + static_cast<size_t>(r) * glyph.pitch;
+            const unsigned char* in =
+                glyph.bits.data() + static_cast<size_t>(r) * static_cast<size_t>(glyph.pitch);
             for (int c = 0; c < glyph.columns; ++c) {
                 if ((in[c >> 3] & (0x80 >> (c & 7))) == 0)
                     continue;

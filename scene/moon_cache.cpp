@@ -143,7 +143,7 @@ void Render(MoonCache& cache, GLUquadric* quadric, const double sunDirection[3],
     glGetFloatv(GL_CURRENT_NORMAL, cache.normal);
     glPopAttrib();
     // The layer's coverage: what it hides completely needs no drawing.
-    cache.coverage.resize(static_cast<size_t>(cache.width) * cache.height);
+    cache.coverage.resize(static_cast<size_t>(cache.width) * static_cast<size_t>(cache.height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, cache.width, cache.height, GL_ALPHA, GL_UNSIGNED_BYTE,
                  cache.coverage.data());
@@ -324,7 +324,8 @@ bool MoonCacheCovers(const MoonCache& cache, int32_t x0, int32_t y0, int32_t x1,
         return false;
     }
     for (int32_t row = y0; row < y1; ++row) {
-        const uint8_t* at = &cache.coverage[static_cast<size_t>(row) * cache.width];
+        const uint8_t* at =
+            &cache.coverage[static_cast<size_t>(row) * static_cast<size_t>(cache.width)];
         for (int32_t column = x0; column < x1; ++column) {
             if (at[column] != 255) {
                 return false;

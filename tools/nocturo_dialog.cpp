@@ -54,7 +54,8 @@ constexpr Alias kAliases[] = {
 
 std::string Json(const std::string& utf8) {
     std::string out = "\"";
-    for (unsigned char c : utf8) {
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':
                 out += "\\\"";

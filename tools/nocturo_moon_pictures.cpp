@@ -68,9 +68,10 @@ bool ReadGreyJpeg(const std::string& path, int& width, int& height, std::vector<
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
-    grey.assign(static_cast<size_t>(width) * height, 0);
+    grey.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = grey.data() + static_cast<size_t>(info.output_scanline) * width;
+        JSAMPROW row =
+            grey.data() + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(width);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -85,20 +86,21 @@ void NearSide(const std::vector<uint8_t>& map, int mapWidth, int mapHeight, int 
               uint8_t* out, int stride) {
     const int first = mapWidth / 4, span = mapWidth / 2;
     const int boxX = span / side, boxY = mapHeight / side;
+    const size_t mapStride = static_cast<size_t>(mapWidth), outStride = static_cast<size_t>(stride);
     for (int row = 0; row < side; ++row) {
         const int top = (side - 1 - row) * boxY;  // map rows run north to south
         for (int column = 0; column < side; ++column) {
             const int left = first + column * boxX;
             long sum = 0;
             for (int y = 0; y < boxY; ++y) {
-                const uint8_t* p = map.data() + static_cast<size_t>(top + y) * mapWidth + left;
+                const uint8_t* p = map.data() + static_cast<size_t>(top + y) * mapStride + left;
                 for (int x = 0; x < boxX; ++x) {
                     sum += p[x];
                 }
             }
             const long count = static_cast<long>(boxX) * boxY;
             const int grey = static_cast<int>((sum + count / 2) / count);
-            out[static_cast<size_t>(row) * stride + column] =
+            out[static_cast<size_t>(row) * outStride + static_cast<size_t>(column)] =
                 static_cast<uint8_t>(negative ? 255 - grey : grey);
         }
     }

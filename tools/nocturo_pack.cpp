@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     // The decoded left half against the source picture.
     std::vector<uint8_t> decoded(picture.size());
     const uint8_t* pixels = check.bitmap.data() + kPackHeaderSize;
+    const size_t rowLength = static_cast<size_t>(width);
     for (int row = 0; row < height; ++row) {
-        std::copy_n(pixels + static_cast<size_t>(row) * 2 * width, width,
-                    decoded.begin() + static_cast<size_t>(row) * width);
+        std::copy_n(pixels + static_cast<size_t>(row) * 2 * rowLength, width,
+                    decoded.data() + static_cast<size_t>(row) * rowLength);
     }
     std::printf("Packed    : %zu bytes (%.4f bpc)\n", pack.size(),
                 8.0 * static_cast<double>(pack.size()) / static_cast<double>(picture.size()));

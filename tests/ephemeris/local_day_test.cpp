@@ -45,7 +45,7 @@ TEST_F(LocalDayTest, StartsAtLocalMidnightAndLastsAsTheClockRuns) {
         Zone(c.zone);
         const std::int64_t start = LocalMidnight(c.year, c.month, c.day);
         const std::int64_t next = LocalMidnight(c.year, c.month, c.day + 1);
-        ASSERT_EQ((next - start) / 3600.0, c.hours) << c.zone;
+        ASSERT_EQ(static_cast<double>(next - start) / 3600.0, c.hours) << c.zone;
         // Any instant of the day names the same day.
         for (std::int64_t at : {start, start + 1, start + (next - start) / 2, next - 1}) {
             const LocalDay day = LocalDayAt(DaysFromTimeValue(at), MachineZoneOffsetAt);

@@ -148,7 +148,7 @@ TEST(LunarDay, TextFormsAndTheirResults) {
             const int result = LunarDayAt(dayStart + hour / 24.0, text);
             const std::string s = text;
             std::smatch m;
-            auto minutes = [&](int group) {
+            auto minutes = [&](size_t group) {
                 return std::stoi(m[group]) * 60 + std::stoi(m[group + 1]);
             };
             const double nowMinutes = hour * 60.0;

@@ -73,7 +73,7 @@ TEST(MoonFace, AnglesAndLibrationAgreeWithErfaAtRiseSetAndAloft) {
     int checked = 0, rising = 0, setting = 0;
     for (const Place& place : kPlaces) {
         for (const std::int64_t start : kStarts) {
-            const double from = start / 86400.0 + kUnixEpochJd;
+            const double from = static_cast<double>(start) / 86400.0 + kUnixEpochJd;
             const auto crossings =
                 reference::HorizonCrossings('l', from, from + 1.5, place.latitude, place.longitude);
             std::vector<double> instants;
@@ -86,7 +86,7 @@ TEST(MoonFace, AnglesAndLibrationAgreeWithErfaAtRiseSetAndAloft) {
             }
             for (const double jd : instants) {
                 const std::int64_t at = std::llround((jd - kUnixEpochJd) * 86400.0);
-                const double jdAt = at / 86400.0 + kUnixEpochJd;
+                const double jdAt = static_cast<double>(at) / 86400.0 + kUnixEpochJd;
                 const SkyReport report = ReportAt(place, at);
                 SCOPED_TRACE(::testing::Message()
                              << place.name << " at " << at << " altitude " << report.moonAltitude);
@@ -150,7 +150,7 @@ TEST(MoonFace, LibrationSpansItsCycleAndTheTurnCombinesBothAngles) {
 // just passed, nor skip the one about to come).
 TEST(MoonPhases, NextPhasesAgreeWithErfaWithinFiveMinutes) {
     for (const std::int64_t start : kStarts) {
-        const double jdStart = start / 86400.0 + kUnixEpochJd;
+        const double jdStart = static_cast<double>(start) / 86400.0 + kUnixEpochJd;
         for (int k = 0; k < 4; ++k) {
             const double e = kMoonPhaseElongations[k];
             const double previous = reference::MoonPhaseBefore(jdStart, e);
@@ -171,7 +171,8 @@ TEST(MoonPhases, NextPhasesAgreeWithErfaWithinFiveMinutes) {
 // tolerance (1e-5 degrees, about two seconds of the Moon's motion) of fresh
 // ones, and are renewed as soon as a phase has passed.
 TEST(MoonPhases, KeptFactsFollowFreshOnesThroughALunation) {
-    const double start = TimeValue(2026, 12, 11, 0, 0, 0) / 86400.0 + kUnixEpochJd - kJ2000Jd;
+    const double start =
+        static_cast<double>(TimeValue(2026, 12, 11, 0, 0, 0)) / 86400.0 + kUnixEpochJd - kJ2000Jd;
     for (double t = start; t < start + 35.0; t += 0.37) {
         const MoonFacts kept = MoonFactsKept(t);
         const MoonFacts fresh = MoonFactsAt(t);

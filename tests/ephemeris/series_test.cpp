@@ -155,7 +155,7 @@ TEST(Nutation, TableIsTheCommittedDataRowForRow) {
         ASSERT_EQ(values[0], rows + 1) << line;
         ASSERT_LT(rows, kNutationTermCount);
         const NutationTerm& term = kNutation1980[rows];
-        for (int k = 0; k < 5; ++k) {
+        for (size_t k = 0; k < 5; ++k) {
             EXPECT_EQ(term.multipliers[k], values[1 + k]) << line;
         }
         EXPECT_EQ(term.longitude, values[6]) << line;

@@ -63,7 +63,8 @@ double ClockHours(double jd) {
     const std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
     std::tm local{};
     localtime_r(&whole, &local);
-    return local.tm_hour + local.tm_min / 60.0 + (local.tm_sec + (seconds - whole)) / 3600.0;
+    return local.tm_hour + local.tm_min / 60.0 +
+           (local.tm_sec + (seconds - static_cast<double>(whole))) / 3600.0;
 }
 
 // Compares one report time (clock hours, or a sentinel) with the reference

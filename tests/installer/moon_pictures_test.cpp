@@ -79,7 +79,7 @@ TEST(MoonPictures, NearSideIsTheNegativeOfTheSmallPicture) {
     int worst = 0;
     for (int row = 0; row < 128; ++row) {
         for (int x = 0; x < 256; ++x) {
-            const int s = small[static_cast<size_t>(row) * 256 + x];
+            const int s = small[static_cast<size_t>(row) * 256 + static_cast<size_t>(x)];
             if (x >= 128) {
                 ASSERT_EQ(s, 255) << row << "," << x;
                 continue;
@@ -87,7 +87,8 @@ TEST(MoonPictures, NearSideIsTheNegativeOfTheSmallPicture) {
             int sum = 0;
             for (int y = 0; y < 8; ++y) {
                 for (int i = 0; i < 8; ++i) {
-                    sum += near[static_cast<size_t>(row * 8 + y) * 1024 + x * 8 + i];
+                    sum += near[static_cast<size_t>(row * 8 + y) * 1024 +
+                                static_cast<size_t>(x * 8 + i)];
                 }
             }
             worst = std::max(worst, std::abs((255 - s) - sum / 64));
@@ -101,7 +102,7 @@ TEST(MoonPictures, NearSideIsTheNegativeOfTheSmallPicture) {
         int sum = 0;
         for (int y = -3; y <= 3; ++y) {
             for (int x = -3; x <= 3; ++x) {
-                sum += small[static_cast<size_t>(row + y) * 256 + column + x];
+                sum += small[static_cast<size_t>(row + y) * 256 + static_cast<size_t>(column + x)];
             }
         }
         return sum / 49;

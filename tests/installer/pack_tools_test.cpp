@@ -51,7 +51,7 @@ class PackTools : public ::testing::Test {
         EXPECT_EQ(err.back(), '\n');
     }
     void WritePicture(const std::string& name, int width, int height) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = static_cast<uint8_t>(i % 251);
         }

@@ -61,7 +61,8 @@ struct PictureCase {
 
 const PictureCase kPictures[] = {
     {"flat", 32, 32, [](int, int, std::mt19937&) -> uint8_t { return 77; }},
-    {"gradient", 64, 64, [](int x, int y, std::mt19937&) -> uint8_t { return x * 2 + y; }},
+    {"gradient", 64, 64,
+     [](int x, int y, std::mt19937&) -> uint8_t { return static_cast<uint8_t>(x * 2 + y); }},
     {"checker", 96, 64,
      [](int x, int y, std::mt19937&) -> uint8_t { return ((x ^ y) & 1) ? 250 : 5; }},
     {"noise", 128, 64,
@@ -75,10 +76,12 @@ const PictureCase kPictures[] = {
 
 Bytes MakePicture(const PictureCase& c) {
     std::mt19937 random(7);
-    Bytes picture(static_cast<size_t>(c.width) * c.height);
+    const size_t width = static_cast<size_t>(c.width);
+    Bytes picture(width * static_cast<size_t>(c.height));
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
-            picture[static_cast<size_t>(y) * c.width + x] = c.pixel(x, y, random);
+            picture[static_cast<size_t>(y) * width + static_cast<size_t>(x)] =
+                c.pixel(x, y, random);
         }
     }
     return picture;
@@ -348,7 +351,8 @@ TEST(DamagedPack, DamagedStreamsDecodeAndSayError) {
         if (c.truncated >= 0) {
             EXPECT_EQ(result.truncated, c.truncated == 1);
         }
-        EXPECT_EQ(result.bitmap.size(), kPackHeaderSize + 2u * noise.width * noise.height);
+        EXPECT_EQ(result.bitmap.size(), kPackHeaderSize + 2u * static_cast<unsigned>(noise.width) *
+                                                              static_cast<unsigned>(noise.height));
     }
 }
 
@@ -404,7 +408,7 @@ TEST_F(PictureUnpackFiles, WritesTheBitmapAndTheReport) {
               std::string::npos);
     EXPECT_NE(report.find("Extracted : 65536\n"), std::string::npos);
     char ratio[64];
-    const double percent = (pack.size() - kPackHeaderSize) * 100.0 / 65536;
+    const double percent = static_cast<double>(pack.size() - kPackHeaderSize) * 100.0 / 65536;
     std::snprintf(ratio, sizeof ratio, "Ratio     : %.2f %%\n            %.4f bpc\n", percent,
                   percent * 8 * 0.01);
     EXPECT_NE(report.find(ratio), std::string::npos) << report;

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "", "Can't write file Nocturo.scr\n"},
                       // A disk that takes 1 MB: the saver's write comes out short.
                       Failure{"ShortWrite", "true", "Moon", "ulimit -f 1024; trap '' XFSZ; ", ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.what); });
 
 TEST_F(SetupInstall, RefusesAnEmptyOrOverlongFolderAndWritesNothing) {
     EXPECT_EQ(RunSetup("--unattended --folder '  '"), 2);

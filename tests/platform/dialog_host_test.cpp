@@ -113,12 +113,15 @@ TEST_F(DialogHostTest, SortedListOrdersFindsFirstMatchAndKeepsSelection) {
         for (const char* name : {"belem", "Paris", "Belem", "athens"}) {
             SendDlgItemMessageA(d, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         }
-        found = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT, -1,
+        found = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT,
+                                                     static_cast<WPARAM>(-1),
                                                      reinterpret_cast<LPARAM>("BELEM")));
-        foundNext = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT, found,
+        foundNext = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT,
+                                                         static_cast<WPARAM>(found),
                                                          reinterpret_cast<LPARAM>("belem")));
-        missing = static_cast<int>(
-            SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Bel")));
+        missing = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT,
+                                                       static_cast<WPARAM>(-1),
+                                                       reinterpret_cast<LPARAM>("Bel")));
         SendDlgItemMessageA(d, kList, CB_SETCURSEL, 3, 0);
         char text[32];
         GetDlgItemTextA(d, kList, text, sizeof text);

@@ -483,7 +483,7 @@ TEST_F(RegistryStoreTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
             }
         });
         close(pipeFds[1]);
-        usleep(2000 + random() % 30000);
+        usleep(static_cast<useconds_t>(2000 + random() % 30000));
         kill(pid, SIGKILL);
         EXPECT_EQ(ExitStatus(pid), 100 + SIGKILL);
         int32_t completed = lastSeen;

@@ -37,7 +37,8 @@ class BitmapTextTest : public ::testing::Test {
         return rgba;
     }
     static bool Lit(const std::vector<uint8_t>& rgba, int x, int yFromBottom) {
-        const size_t at = (static_cast<size_t>(kHeight - 1 - yFromBottom) * kWidth + x) * 4;
+        const size_t at =
+            (static_cast<size_t>(kHeight - 1 - yFromBottom) * kWidth + static_cast<size_t>(x)) * 4;
         return rgba[at] != 0 || rgba[at + 1] != 0 || rgba[at + 2] != 0;
     }
     static OffscreenContext context;
@@ -102,7 +103,8 @@ TEST_F(BitmapTextTest, FortyFivePixelStringIsASixtyFourPixelBitmapDrawnWithinIts
                 continue;
             const bool within = x >= 10 && x < 10 + 45 && y >= 20 && y < 20 + 16;
             (within ? inside : outside) += 1;
-            const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+            const size_t at =
+                (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
             EXPECT_EQ(rgba[at], 255);  // the colour set before the position, no shading
             EXPECT_EQ(rgba[at + 1], 255);
             EXPECT_EQ(rgba[at + 2], 0);
@@ -123,7 +125,8 @@ TEST_F(BitmapTextTest, DrawnPixelsAreTheRenderedImageBitForBit) {
     const int rowBytes = image.width / 8;
     for (int y = 0; y < image.cy; ++y) {
         for (int x = 0; x < image.width && 3 + x < kWidth; ++x) {
-            const bool bit = (image.bits[y * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+            const bool bit =
+                (image.bits[static_cast<size_t>(y * rowBytes + x / 8)] & (0x80 >> (x % 8))) != 0;
             ASSERT_EQ(Lit(rgba, 3 + x, 5 + y), bit) << x << "," << y;
         }
     }

@@ -8,7 +8,8 @@ namespace {
 
 bool Bit(const TextImage& image, int x, int yFromTop) {
     const int rowBytes = image.width / 8;
-    const unsigned char byte = image.bits[(image.cy - 1 - yFromTop) * rowBytes + x / 8];
+    const unsigned char byte =
+        image.bits[static_cast<size_t>((image.cy - 1 - yFromTop) * rowBytes + x / 8)];
     return (byte & (0x80 >> (x % 8))) != 0;
 }
 

@@ -52,14 +52,14 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
             differs = differs || delta != 0;
             if (delta > d.largest) {
                 d.largest = delta;
-                d.column = static_cast<int>((i / 4) % width);
-                d.row = static_cast<int>((i / 4) / width);
+                d.column = static_cast<int>((i / 4) % static_cast<size_t>(width));
+                d.row = static_cast<int>((i / 4) / static_cast<size_t>(width));
             }
         }
         d.pixels += differs;
     }
     if (squares > 0) {
-        d.psnr = 10 * std::log10(255.0 * 255.0 / (squares / samples));
+        d.psnr = 10 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(samples)));
     }
     return d;
 }

@@ -62,7 +62,7 @@ class GlCanvas : public ::testing::Test {
     Rgb At(double x, double y) const {
         const int32_t column = static_cast<int32_t>(x / 125.0 * kWidth);
         const int32_t row = kHeight - 1 - static_cast<int32_t>(y / 100.0 * kHeight);
-        const size_t i = (static_cast<size_t>(row) * kWidth + column) * 4;
+        const size_t i = (static_cast<size_t>(row) * kWidth + static_cast<size_t>(column)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 

@@ -13,7 +13,8 @@
 namespace {
 
 uint8_t At(const std::vector<uint8_t>& pixels, int32_t width, int32_t column, int32_t row) {
-    return pixels[static_cast<size_t>(row) * width + column];
+    return pixels[static_cast<size_t>(row) * static_cast<size_t>(width) +
+                  static_cast<size_t>(column)];
 }
 
 TEST(ResamplePicture, HalfTakesEverySecondPixelOfEverySecondRow) {
@@ -120,8 +121,8 @@ class SceneTexturePictures : public ::testing::Test {
 };
 
 void ExpectGlowTextures(const SceneTextureImages& images) {
-    EXPECT_EQ(images.limbGlow.size(),
-              static_cast<size_t>(images.limbGlowWidth) * images.limbGlowHeight * 4);
+    EXPECT_EQ(images.limbGlow.size(), static_cast<size_t>(images.limbGlowWidth) *
+                                          static_cast<size_t>(images.limbGlowHeight) * 4);
     EXPECT_EQ(images.flareGlow.size(), 32u * 16u * 4u);
     EXPECT_EQ(images.flareGlow[3], 16);   // alpha of row 0
     EXPECT_EQ(images.flareGlow[0], 255);  // white
@@ -141,12 +142,13 @@ TEST_F(SceneTexturePictures, LargePictureIsHalvedAndInverted) {
     const std::vector<uint8_t> mask = LimbMask(1024, 512);
     for (int32_t i = 0; i < 512; i += 7) {
         for (int32_t j = 0; j < 1024; j += 5) {
-            const size_t texel = (static_cast<size_t>(i) * 1024 + j) * 4;
+            const size_t texel = (static_cast<size_t>(i) * 1024 + static_cast<size_t>(j)) * 4;
             const int expected = 255 - At(pixels, 2048, 2 * j, 2 * i);
             ASSERT_EQ(images.moon[texel], expected) << j << "," << i;
             ASSERT_EQ(images.moon[texel + 1], expected);
             ASSERT_EQ(images.moon[texel + 2], expected);
-            ASSERT_EQ(images.moon[texel + 3], mask[static_cast<size_t>(i) * 1024 + j]);
+            ASSERT_EQ(images.moon[texel + 3],
+                      mask[static_cast<size_t>(i) * 1024 + static_cast<size_t>(j)]);
         }
     }
     EXPECT_EQ(images.limbGlowWidth, 256);
@@ -178,15 +180,19 @@ TEST_F(SceneTexturePictures, WideAndNarrowPicturesScaleOnlyAbove2048) {
     } cases[] = {{4096, 2048, 2048, 1024}, {1024, 512, 1024, 512}, {2048, 1024, 1024, 512}};
     for (const auto& c : cases) {
         WritePicture(Path("picture.bmp"), {c.width, c.height},
-                     std::vector<uint8_t>(static_cast<size_t>(c.width) * c.height, 100));
+                     std::vector<uint8_t>(
+                         static_cast<size_t>(c.width) * static_cast<size_t>(c.height), 100));
         const SceneTextureImages images =
             PrepareSceneTextures(false, Path("picture.bmp").c_str(), "null");
         EXPECT_EQ(images.sizes.moonWidth, c.moonWidth) << c.width;
         EXPECT_EQ(images.sizes.moonHeight, c.moonHeight) << c.width;
         EXPECT_EQ(images.sizes.pixelCount, c.moonWidth * c.moonHeight) << c.width;
         EXPECT_EQ(images.limbGlowWidth, c.width / 8);
-        ASSERT_EQ(images.moon.size(), static_cast<size_t>(c.moonWidth) * c.moonHeight * 4);
-        EXPECT_EQ(images.moon[4 * (c.moonWidth / 4 + c.moonWidth * (c.moonHeight / 2))], 155);
+        ASSERT_EQ(images.moon.size(),
+                  static_cast<size_t>(c.moonWidth) * static_cast<size_t>(c.moonHeight) * 4);
+        EXPECT_EQ(images.moon[static_cast<size_t>(
+                      4 * (c.moonWidth / 4 + c.moonWidth * (c.moonHeight / 2)))],
+                  155);
     }
 }
 
@@ -245,7 +251,8 @@ TEST_F(SceneTexturePictures, TheNarrowestUsablePictureHasAVisibleMask) {
     // every height, so such a picture is drawn.
     for (int32_t height : {1, 2, 3}) {
         WritePicture(Path("narrow.bmp"), {kPictureMinWidth, height},
-                     std::vector<uint8_t>(static_cast<size_t>(kPictureMinWidth) * height, 9));
+                     std::vector<uint8_t>(
+                         static_cast<size_t>(kPictureMinWidth) * static_cast<size_t>(height), 9));
         const SceneTextureImages images =
             PrepareSceneTextures(false, Path("narrow.bmp").c_str(), "");
         ASSERT_EQ(images.sizes.pixelCount, kPictureMinWidth * height) << height;

@@ -20,7 +20,7 @@ constexpr int kHeight = 1024;
 struct Picture {
     std::vector<uint8_t> rgba;
     const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+        return &rgba[(static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4];
     }
     bool Lit(int x, int y) const {
         const uint8_t* p = At(x, y);
@@ -103,7 +103,7 @@ class OverlayGlTest : public ::testing::Test {
         TextSelectFont(previous);
         const int rowBytes = image.width / 8;
         auto bit = [&](int x, int y) {
-            return (image.bits[y * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+            return (image.bits[static_cast<size_t>(y * rowBytes + x / 8)] & (0x80 >> (x % 8))) != 0;
         };
         for (int y0 = box.y0; y0 + image.cy <= box.y1; ++y0) {
             for (int x0 = box.x0; x0 + image.cx <= box.x1; ++x0) {

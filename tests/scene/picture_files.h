@@ -19,7 +19,7 @@ struct PictureLayout {
 };
 
 inline void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
@@ -58,7 +58,7 @@ inline std::vector<uint8_t> PatternPixels(int32_t width, int32_t height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t r = 0; r < height; ++r) {
         for (int32_t c = 0; c < width; ++c) {
-            pixels[static_cast<size_t>(r) * width + c] =
+            pixels[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
                 static_cast<uint8_t>((c * 7 + r * 13) % 251);
         }
     }

@@ -151,7 +151,7 @@ TEST_F(MoonLighting, TextureShowsTheNearSideAndSoftensTheEdge) {
     for (int32_t row = 0; row < 1024; ++row) {
         for (int32_t column = 0; column < 2048; ++column) {
             if (column >= 1024 || column < 256) {
-                picture[static_cast<size_t>(row) * 2048 + column] = 255;
+                picture[static_cast<size_t>(row) * 2048 + static_cast<size_t>(column)] = 255;
             }
         }
     }

@@ -288,7 +288,7 @@ TEST_F(SceneLifecycleTest, OnePicturePerViewportWithTheCaptionAdvancedOncePerFra
     sceneState.showText = false;  // the caption alone, not drawn before frame 4
     overlayState = OverlayState{};
     auto isSky = [&](int x, int y) {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
         return p[0] == 5 && p[1] == 10 && p[2] == 30;
     };
     for (int frame = 0; frame < 2; ++frame) {

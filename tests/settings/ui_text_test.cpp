@@ -65,7 +65,7 @@ TEST_F(UiTextTest, EnglishIsAsciiSaveTheCyrillicEsAndTheDegreeSigns) {
         if (!russian.empty())
             ++russianTexts;
         for (size_t i = 0; i < english.size(); ++i) {
-            const unsigned char c = english[i];
+            const auto c = static_cast<unsigned char>(english[i]);
             const bool allowed = c < 0x80 || (id == 32 && i == 0 && c == 0xD1) ||
                                  ((id == 39 || id == 40 || id == 51) && (c == 0xB0 || c == 0xA9));
             EXPECT_TRUE(allowed) << "id " << id << " byte " << i;

@@ -252,9 +252,9 @@ TEST_F(PaletteTest, FormatsOfOtherLayoutsGetRampsOnly) {
             EXPECT_EQ(e[i].peFlags, PC_NOCOLLAPSE) << i;
         }
         // Only a palette of 256 entries flushes the system palette first.
-        size_t created =
+        const size_t created = static_cast<size_t>(
             std::count_if(device.calls.begin(), device.calls.end(),
-                          [](const std::string& s) { return s.rfind("create", 0) == 0; });
+                          [](const std::string& s) { return s.rfind("create", 0) == 0; }));
         EXPECT_EQ(created, n == 256 ? 2u : 1u);
         EXPECT_EQ(device.selected, Palette());
     }

@@ -64,6 +64,7 @@ class Snapshot : public ::testing::Test {
 
 // Grey level at pixel (column, row from the top).
 inline int Grey(const std::vector<uint8_t>& rgba, int32_t width, int32_t column, int32_t row) {
-    const size_t i = (static_cast<size_t>(row) * width + column) * 4;
+    const size_t i =
+        (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
     return (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3;
 }

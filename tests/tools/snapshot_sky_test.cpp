@@ -132,7 +132,7 @@ struct ExpectedLight {
 };
 
 ExpectedLight ReferenceLight(int64_t secondsSinceEpoch, double latitude, double longitude) {
-    const double jdUT = secondsSinceEpoch / 86400.0 + 2440587.5;
+    const double jdUT = static_cast<double>(secondsSinceEpoch) / 86400.0 + 2440587.5;
     const double jdTT = jdUT + reference::DeltaTSeconds(2000 + (jdUT - 2451545.0) / 365.25) / 86400;
     double moonRa = 0, moonDec = 0, sunRa = 0, sunDec = 0;
     reference::MoonApparent(jdTT, moonRa, moonDec);

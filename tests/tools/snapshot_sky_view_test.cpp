@@ -37,7 +37,7 @@ std::string WriteMap(const std::string& folder, const char* name, Shade shade) {
         const double latitude = (row + 0.5) / h * 180.0 - 90.0;
         for (int32_t column = 0; column < w; ++column) {
             const double longitude = (column + 0.5) / w * 360.0 - 90.0;
-            pixels[static_cast<size_t>(row) * w + column] =
+            pixels[static_cast<size_t>(row) * w + static_cast<size_t>(column)] =
                 static_cast<uint8_t>(255 - shade(latitude, longitude));
         }
     }

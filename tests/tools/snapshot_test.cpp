@@ -154,7 +154,9 @@ int RedPixels(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
     int count = 0;
     for (int32_t row = 0; row < height / 8; ++row) {
         for (int32_t column = 0; column < width / 2; ++column) {
-            const uint8_t* p = &rgba[(static_cast<size_t>(row) * width + column) * 4];
+            const size_t at =
+                static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column);
+            const uint8_t* p = &rgba[at * 4];
             count += (p[0] > 150 && p[1] < 90 && p[2] < 90) ? 1 : 0;
         }
     }

@@ -38,7 +38,7 @@ const Region kClockCorner{800, 0, kWidth, 100};
 struct Picture {
     std::vector<uint8_t> rgba;
     const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
     }
     bool Sky(int x, int y) const {
         const uint8_t* p = At(x, y);
@@ -90,7 +90,8 @@ class SnapshotText : public Snapshot {
         const int rowBytes = image.width / 8;
         auto bit = [&](int x, int yFromTop) {
             const int row = image.cy - 1 - yFromTop;
-            return (image.bits[row * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+            const size_t at = static_cast<size_t>(row * rowBytes + x / 8);
+            return (image.bits[at] & (0x80 >> (x % 8))) != 0;
         };
         for (int y0 = region.y0; y0 + image.cy <= region.y1; ++y0) {
             for (int x0 = region.x0; x0 + image.cx <= region.x1; ++x0) {
@@ -213,7 +214,9 @@ namespace {
 int SunTitleHeight(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
     auto textRow = [&](int32_t row) {
         for (int32_t column = 0; column < width / 10; ++column) {  // left of the Moon
-            if (rgba[(static_cast<size_t>(row) * width + column) * 4] > 100) {
+            const size_t at =
+                static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column);
+            if (rgba[at * 4] > 100) {
                 return true;
             }
         }
