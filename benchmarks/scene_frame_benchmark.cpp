@@ -8,7 +8,8 @@
 // SaverFrame draws the saver's own frame (SceneInit, then SceneFrame and one
 // tick per frame) at 1920 x 1080 and 3840 x 2160: from the caches, each
 // frame whole (mode:0); directly (mode:1); from the caches over the last
-// frame, drawing only what changes, as on a host that keeps it (mode:2). The Moon picture is NOCTURO_MOON_PICTURE, else the built
+// frame, drawing only what changes, as on a host that keeps it (mode:2).
+// The Moon picture is NOCTURO_MOON_PICTURE, else the built
 // build/resources/moon_2048x1024.bmp, else a made-up one.
 
 #include <GL/gl.h>

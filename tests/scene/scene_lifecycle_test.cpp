@@ -119,7 +119,7 @@ TEST_F(SceneLifecycleTest, InitShowsTheWholeWorldOnTheWindowNorthUp) {
             count += pixels[i] == q.r && pixels[i + 1] == q.g && pixels[i + 2] == q.b;
         }
         EXPECT_EQ(count, kWidth * kHeight / 4) << q.x0 << "," << q.y0;
-        const uint8_t* p = &pixels[(static_cast<size_t>(q.row) * kWidth + q.column) * 4];
+        const uint8_t* p = &pixels[static_cast<size_t>((q.row * kWidth + q.column) * 4)];
         EXPECT_TRUE(p[0] == q.r && p[1] == q.g && p[2] == q.b) << q.x0 << "," << q.y0;
     }
 }
@@ -147,7 +147,7 @@ TEST_F(SceneLifecycleTest, InitHidesWhatIsDrawnBehindWhatIsAlreadyThere) {
     auto at = [&](double x, double y) {
         const int column = static_cast<int>(x / sceneState.worldWidth * kWidth);
         const int row = kHeight - 1 - static_cast<int>(y / sceneState.worldHeight * kHeight);
-        const uint8_t* p = &pixels[(static_cast<size_t>(row) * kWidth + column) * 4];
+        const uint8_t* p = &pixels[static_cast<size_t>((row * kWidth + column) * 4)];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     EXPECT_EQ(at(50, 50), (std::array<int, 3>{255, 0, 0}));  // in front, drawn first
@@ -188,7 +188,7 @@ TEST_F(SceneLifecycleTest, InitLightsTheMoonFromTheSunAndLeavesTheNightSideToThe
             if (s > 0.9) {
                 continue;  // the rim and its glow
             }
-            const size_t i = (static_cast<size_t>(row) * kWidth + column) * 4;
+            const size_t i = static_cast<size_t>((row * kWidth + column) * 4);
             // The night side: the ambient alone, the same everywhere.
             ASSERT_NEAR(night[i], nightGrey, 2.0) << column << "," << row;
             brightest = std::max<int>(brightest, day[i]);

@@ -49,12 +49,12 @@ TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOth
     for (int tick = 1; tick <= kTicks; ++tick) {
         StarAnimationStep();
         for (int32_t i = 0; i < kTwinkleStars; ++i) {
-            seen[i].push_back(starField.brightness[i]);
+            seen[static_cast<size_t>(i)].push_back(starField.brightness[i]);
         }
     }
     std::set<int> firstPeaks;
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        const std::vector<double>& b = seen[i];
+        const std::vector<double>& b = seen[static_cast<size_t>(i)];
         // The samples fall on 80 phases of the twinkle, so they come within
         // a 160th of a twinkle of its lowest and highest points.
         EXPECT_NEAR(*std::min_element(b.begin(), b.end()), starField.base[i], 1e-3) << i;
@@ -68,8 +68,8 @@ TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOth
             }
         }
         ASSERT_GE(peaks.size(), 28u) << i;
-        const double period =
-            static_cast<double>(peaks.back() - peaks.front()) / (peaks.size() - 1);
+        const double period = static_cast<double>(peaks.back() - peaks.front()) /
+                              static_cast<double>(peaks.size() - 1);
         EXPECT_NEAR(period, 80.0 / 3.0, 0.05) << i;
         firstPeaks.insert(peaks.front());
     }
@@ -117,7 +117,8 @@ TEST(StarAnimationStep, FlareCycleSwellsMovesOnceAndRecurs) {
     // It swells to its full size and opacity in the middle of the window and
     // shrinks back as smoothly; its size and opacity keep step.
     ASSERT_GT(sizes.size(), 100u);
-    const size_t top = std::max_element(sizes.begin(), sizes.end()) - sizes.begin();
+    const auto top =
+        static_cast<size_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
     EXPECT_NEAR(sizes[top], 12, 0.01);
     EXPECT_NEAR(*std::max_element(alphas.begin(), alphas.end()), 1, 0.001);
     EXPECT_NEAR(clocks[top], 1.0, 0.0075 + 1e-9);
