@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "installer/xscreensaver_programs.h"
 #include "tests/shell/saver_process.h"
@@ -64,7 +66,13 @@ class SetupXscreensaver : public ::testing::Test {
             return;
         }
         AsNobody("xscreensaver-command -exit");
-        for (long end = NowMs() + 3000; NowMs() < end && Running(); SleepMs(50)) {
+        // The daemon, its drawing helper and the saver all run in the
+        // test's home: wait for them to go, then end what stays, so that no
+        // window or grab of theirs reaches the tests after this one.
+        for (long end = NowMs() + 5000; NowMs() < end && !InHome().empty(); SleepMs(50)) {
+        }
+        for (pid_t left : InHome()) {
+            kill(left, SIGKILL);
         }
         if (dpy != nullptr) {
             XCloseDisplay(dpy);
@@ -77,6 +85,29 @@ class SetupXscreensaver : public ::testing::Test {
         const int status = std::system(
             ("runuser -u nobody -- " + environment + command + " >/dev/null 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The processes whose HOME is the test's home.
+    std::vector<pid_t> InHome() const {
+        std::vector<pid_t> found;
+        const std::string mark = "HOME=" + home;
+        std::error_code error;
+        for (auto entry = std::filesystem::directory_iterator("/proc", error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const pid_t pid = std::atoi(entry->path().filename().c_str());
+            if (pid <= 0) {
+                continue;
+            }
+            std::ifstream in(entry->path() / "environ", std::ios::binary);
+            std::string variable;
+            while (std::getline(in, variable, '\0')) {
+                if (variable == mark) {
+                    found.push_back(pid);
+                    break;
+                }
+            }
+        }
+        return found;
     }
 
     // The installed saver runs as nobody.

@@ -62,6 +62,8 @@ TEST(DialogGtkTest, TypingAndReturnReachTheProcedureWithTimersRunning) {
     // Held while GTK opens the display too.
     Display* testDisplay = nullptr;
     OPEN_X_DISPLAY_OR_SKIP(testDisplay);
+    // The keys typed must reach the dialog, not a client that holds them.
+    ASSERT_TRUE(WaitForFreeInput(testDisplay, 5000));
     ASSERT_EQ(DialogUseGtk(), 1) << "GTK cannot use the X display " << XDisplayName(nullptr);
     EXPECT_EQ(DialogBoxParamA(&kTemplate, 0, Proc, 0), 5);
     EXPECT_EQ(typed, (std::vector<std::string>{"O", "Os", "Osl", "Oslo"}));

@@ -48,6 +48,7 @@ class ConfigureModeTest : public TemporaryStore {
         TemporaryStore::SetUp();
         // Held while the saver's dialog uses the display too.
         OPEN_X_DISPLAY_OR_SKIP(display_);
+        ASSERT_TRUE(WaitForFreeInput(display_, 5000));
         ASSERT_EQ(SettingsCreateKey(kSettingsSubkey), 1);
         std::string en = std::string(NOCTURO_BINARY_DIR) + "/resources/town_en";
         SettingsWriteString(kSettingsSubkey, kSettingPlaces00, en.c_str(),

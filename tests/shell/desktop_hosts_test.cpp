@@ -154,19 +154,7 @@ class DesktopHostsTest : public ::testing::Test {
              SleepMs(20)) {
         }
         // Nor may anyone hold the keyboard or the pointer (a locker grabs both).
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                Window r = DefaultRootWindow(dpy);
-                bool free = XGrabKeyboard(dpy, r, False, GrabModeAsync, GrabModeAsync,
-                                          CurrentTime) == GrabSuccess &&
-                            XGrabPointer(dpy, r, False, 0, GrabModeAsync, GrabModeAsync, 0, 0,
-                                         CurrentTime) == GrabSuccess;
-                XUngrabKeyboard(dpy, CurrentTime);
-                XUngrabPointer(dpy, CurrentTime);
-                XSync(dpy, False);
-                return free;
-            },
-            5000));
+        ASSERT_TRUE(WaitForFreeInput(dpy, 5000));
         // nobody may use the display without the cookie file of the test's user.
         ASSERT_EQ(Shell("xhost +si:localuser:nobody >/dev/null"), 0);
         home = root + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -56,6 +56,8 @@ class SaverDisplayTest : public ::testing::Test {
         for (long end = NowMs() + 3000; FindChildWithClass(dpy, root, kClass) != 0 && NowMs() < end;
              SleepMs(20)) {
         }
+        // Nor may anyone hold the keyboard or the pointer the tests drive.
+        ASSERT_TRUE(WaitForFreeInput(dpy, 5000)) << "another client holds the keyboard or pointer";
         Pointer(100, 100);
     }
     void TearDown() override {

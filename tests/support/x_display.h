@@ -18,6 +18,11 @@ bool XDisplayNamed();
 // moment. nullptr when it still cannot be opened.
 Display* OpenXDisplayRetrying();
 
+// Waits until no other client holds the keyboard or the pointer (a saver or
+// a daemon an earlier test ended may hold them for a moment); false if one
+// still does after `timeoutMs`.
+bool WaitForFreeInput(Display* dpy, int timeoutMs);
+
 // In a test or a fixture's SetUp: skips the test when DISPLAY names no
 // display.
 #define SKIP_WITHOUT_X_DISPLAY()                                \
