@@ -378,7 +378,9 @@ TEST_F(SaverDisplayTest, ASettingsLockHeldAtStartDelaysTheSaverOnly) {
 
     EXPECT_TRUE(WaitSceneFillsWindow(dpy, w, 8000));
     EXPECT_EQ(RunTool({"env", "NOCTURO_SETTINGS_DIR=" + store, settings, "get", "Language"}), 0);
-    RunTool({"xdotool", "key", "--window", std::to_string(w), "Escape"});
+    // The test window has the focus. (Sent to the window itself, the key's
+    // release would find it gone and leave the key held down.)
+    RunTool({"xdotool", "key", "Escape"});
     EXPECT_TRUE(EndsWith(0, 3000));
     std::filesystem::remove_all(folder);
 }
