@@ -37,14 +37,6 @@ void ClockLocalTime(std::tm* now) {
         *now = std::tm{};
 }
 
-// Texts of the overlay by id.
-constexpr int kTextMoon = 55, kTextSun = 56, kTextRise = 57, kTextSet = 58, kTextDayLength = 59,
-              kTextHeight = 60, kTextAzimuth = 61, kTextLunarDay = 62, kTextCoordinates = 63,
-              kTextSetLocation = 64;
-// Texts of the Moon's facts.
-constexpr int kTextMoonFacts = 66, kTextIlluminated = 67, kTextAge = 68, kTextDistance = 69,
-              kTextNewMoon = 70, kTextKilometres = 74, kTextDayForms = 75, kTextHourForms = 78;
-
 // Line-height sample and the column samples (the same in both languages:
 // six blanks, "восход", two blanks; the clock, three blanks, "высота", a blank).
 constexpr char kLineSample[] = "1234567890AsSDFGyi";

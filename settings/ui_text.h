@@ -18,6 +18,14 @@ constexpr int kUiTextIds = 100;
 constexpr int kUiTextEntries = 2 * kUiTextIds;
 constexpr size_t kUiTextScratchInitialSize = 10;
 
+// The overlay's texts by id.
+constexpr int kTextMoon = 55, kTextSun = 56, kTextRise = 57, kTextSet = 58, kTextDayLength = 59,
+              kTextHeight = 60, kTextAzimuth = 61, kTextLunarDay = 62, kTextCoordinates = 63,
+              kTextSetLocation = 64;
+// The texts of the Moon's facts.
+constexpr int kTextMoonFacts = 66, kTextIlluminated = 67, kTextAge = 68, kTextDistance = 69,
+              kTextNewMoon = 70, kTextKilometres = 74, kTextDayForms = 75, kTextHourForms = 78;
+
 // The project's web and mail addresses, shown by the caption and the About box.
 constexpr char kMakerWebAddress[] = "https://nocturo.example.org/";
 constexpr char kMakerMailAddress[] = "nocturo@example.org";
