@@ -80,10 +80,14 @@ void MarkHiddenStars() {
     hiddenForStarDraws = starSprites.draws;
 }
 
-void ClearToSky(GLbitfield buffers) {
+void SetSkyColour() {
     sceneState.skyColour[0] = 5.0f / 255.0f;
     sceneState.skyColour[1] = 10.0f / 255.0f;
     sceneState.skyColour[2] = 30.0f / 255.0f;
+}
+
+void ClearToSky(GLbitfield buffers) {
+    SetSkyColour();
     glClearColor(sceneState.skyColour[0], sceneState.skyColour[1], sceneState.skyColour[2], 1.0f);
     glClear(buffers);
 }
@@ -284,7 +288,7 @@ bool CachedFrame() {
             changing.push_back(lastFrame.flare);
         }
         restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
-        ClearToSky(0);  // sets the sky colour
+        SetSkyColour();
         const float sky[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
                               sceneState.skyColour[2], 1.0f};
         FillBoxes(restored, sky);
