@@ -49,6 +49,19 @@ TextSize TextMeasure(const char* text) {
     return textState.last;
 }
 
+namespace {
+
+// FNV-1a over the bytes, continuing from `hash`.
+uint64_t Mix(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
 void TextDrawLast() {
     // The bitmap's lower left corner stands at the raster position (which
     // the bitmap then moves on); a pixel more on each side covers rounding.
@@ -56,11 +69,30 @@ void TextDrawLast() {
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     if (valid && textState.lastBitmap.cx > 0 && textState.lastBitmap.cy > 0) {
         GLfloat at[4] = {0, 0, 0, 0};
+        GLfloat colour[4] = {0, 0, 0, 0};
         glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
+        glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
         const auto x = static_cast<int32_t>(std::floor(at[0]));
         const auto y = static_cast<int32_t>(std::floor(at[1]));
-        TextNoteDrawn(
-            {x - 1, y - 1, x + textState.lastBitmap.cx + 1, y + textState.lastBitmap.cy + 1});
+        const TextImage& image = Image();
+        uint64_t key = Mix(14695981039346656037ull, at, 2 * sizeof at[0]);
+        key = Mix(key, colour, sizeof colour);
+        key = Mix(key, &textState.lastBitmap, sizeof textState.lastBitmap);
+        key = Mix(key, image.bits.data(), image.bits.size());
+        const TextDrawn drawn{
+            {x - 1, y - 1, x + textState.lastBitmap.cx + 1, y + textState.lastBitmap.cy + 1},
+            key | 1u};  // never 0
+        textState.drawn.push_back(drawn);
+        if (textState.dryRun) {
+            return;
+        }
+        for (const TextDrawn& there : textState.alreadyThere) {
+            if (there.key == drawn.key) {
+                return;
+            }
+        }
+    } else if (textState.dryRun) {
+        return;
     }
     glPushAttrib(GL_LIST_BIT);
     glCallList(kTextList);
@@ -68,13 +100,13 @@ void TextDrawLast() {
 }
 
 void TextNoteDrawn(const PixelBox& box) {
-    textState.drawn.push_back(box);
+    textState.drawn.push_back({box, 0});
 }
 
-std::vector<PixelBox> TextTakeDrawn() {
-    std::vector<PixelBox> boxes;
-    boxes.swap(textState.drawn);
-    return boxes;
+std::vector<TextDrawn> TextTakeDrawn() {
+    std::vector<TextDrawn> drawn;
+    drawn.swap(textState.drawn);
+    return drawn;
 }
 
 void TextDraw(const char* text) {

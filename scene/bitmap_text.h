@@ -20,6 +20,14 @@ struct TextSize {
     int32_t cy = 0;
 };
 
+// A string laid down (or a box drawn along with text): where, and a key of
+// what it showed (its bitmap, raster position and colour; 0 for a box that
+// is not a string).
+struct TextDrawn {
+    PixelBox box;
+    uint64_t key = 0;
+};
+
 struct TextState {
     TextFont* current = nullptr;      // used by TextRender
     TextFont* defaultFont = nullptr;  // Arial 16/400, made by TextCreateDefaultFont
@@ -28,7 +36,12 @@ struct TextState {
     // Where text (and what is drawn along with it) went since the boxes were
     // last taken, in window pixels: a frame that redraws only what changes
     // wipes them first.
-    std::vector<PixelBox> drawn;
+    std::vector<TextDrawn> drawn;
+    // Note where the strings would go without drawing them.
+    bool dryRun = false;
+    // Strings that stand on the screen as they would be drawn now: drawing
+    // them again is left out.
+    std::vector<TextDrawn> alreadyThere;
 };
 
 extern TextState textState;
@@ -49,13 +62,14 @@ TextSize TextRender(const char* text);
 TextSize TextMeasure(const char* text);
 
 // Draws list 1 (the string rendered last) at the current raster position,
-// and notes the box it covers.
+// and notes the box it covers; in a dry run only notes it, and a string in
+// `alreadyThere` is only noted.
 void TextDrawLast();
 
 // Notes a box drawn along with the text (a backing rectangle).
 void TextNoteDrawn(const PixelBox& box);
-// The boxes noted since the last call, which starts a new list.
-std::vector<PixelBox> TextTakeDrawn();
+// What was noted since the last call, which starts a new list.
+std::vector<TextDrawn> TextTakeDrawn();
 
 // TextRender, then TextDrawLast.
 void TextDraw(const char* text);

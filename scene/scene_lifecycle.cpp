@@ -177,6 +177,32 @@ void FillBoxes(const std::vector<PixelBox>& boxes, const float* colour) {
     glPopAttrib();
 }
 
+// A box of window pixels in the viewport's pixels.
+PixelBox ViewportBox(const PixelBox& b, const GLint v[4]) {
+    return {b.x0 - v[0], b.y0 - v[1], b.x1 - v[0], b.y1 - v[1]};
+}
+
+// Whether the box overlaps any of the boxes.
+bool Meets(const PixelBox& b, const std::vector<PixelBox>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& o) {
+        return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1;
+    });
+}
+
+// The strings the text pass is about to draw, noted without drawing them;
+// the caption's fade is put back, so that the pass itself advances it.
+std::vector<TextDrawn> OverlayStringsNow() {
+    const OverlayState saved = overlayState;
+    textState.dryRun = true;
+    TextPass();
+    textState.dryRun = false;
+    overlayState.captionFrames = saved.captionFrames;
+    overlayState.captionAlpha = saved.captionAlpha;
+    overlayState.captionShown = saved.captionShown;
+    overlayState.captionShownAlpha = saved.captionShownAlpha;
+    return TextTakeDrawn();
+}
+
 // The boxes of the stars to be drawn (those not hidden) and of the flare.
 std::vector<PixelBox> StarBoxes(const PixelBox& flare) {
     std::vector<PixelBox> boxes;
@@ -264,14 +290,11 @@ bool CachedFrame() {
     if (sprites) {
         MarkHiddenStars();
     }
-    // What the last frame left where the text was (and the --fps readout
-    // drawn after it), in window pixels.
-    std::vector<PixelBox> changing = TextTakeDrawn();
+    // The strings the last frame left (and the --fps readout drawn after
+    // it), in window pixels.
+    const std::vector<TextDrawn> before = TextTakeDrawn();
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
-    for (PixelBox& b : changing) {
-        b = {b.x0 - v[0], b.y0 - v[1], b.x1 - v[0], b.y1 - v[1]};
-    }
     // With the last frame still in the back buffer and nothing changed but
     // the stars' brightness, the flare and the text, only their boxes are
     // restored to the sky with the Moon over it and drawn again.
@@ -280,14 +303,41 @@ bool CachedFrame() {
         lastFrame.moonDraws == moonCache.draws && lastFrame.spriteDraws == starSprites.draws &&
         (sprites || !sceneState.showStars);
     const PixelBox flare = sceneState.showStars ? FlareBox() : PixelBox{};
+    overlayTextColours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     std::vector<PixelBox> restored;
     if (onlyChanges) {
+        std::vector<PixelBox> changing;
         if (sceneState.showStars) {
-            const std::vector<PixelBox> stars = StarBoxes(flare);
-            changing.insert(changing.end(), stars.begin(), stars.end());
+            changing = StarBoxes(flare);
             changing.push_back(lastFrame.flare);
         }
+        // The strings this frame shows, found without drawing them: those
+        // the last frame showed alike stay on the screen, the others' boxes
+        // are restored.
+        const std::vector<TextDrawn> now = OverlayStringsNow();
+        const auto among = [](const std::vector<TextDrawn>& list, const TextDrawn& d) {
+            return d.key != 0 && std::any_of(list.begin(), list.end(),
+                                             [&](const TextDrawn& e) { return e.key == d.key; });
+        };
+        std::vector<PixelBox> fresh;  // boxes of the strings drawn anew
+        for (const TextDrawn& d : before) {
+            if (!among(now, d)) {
+                changing.push_back(ViewportBox(d.box, v));
+            }
+        }
+        for (const TextDrawn& d : now) {
+            if (!among(before, d)) {
+                fresh.push_back(ViewportBox(d.box, v));
+            }
+        }
         restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
+        // A string left alone must not meet anything drawn anew.
+        for (const TextDrawn& d : now) {
+            const PixelBox b = ViewportBox(d.box, v);
+            if (among(before, d) && !Meets(b, restored) && !Meets(b, fresh)) {
+                textState.alreadyThere.push_back(d);
+            }
+        }
         SetSkyColour();
         const float sky[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
                               sceneState.skyColour[2], 1.0f};
@@ -310,8 +360,8 @@ bool CachedFrame() {
     glDisable(GL_DEPTH_TEST);
     MoonCacheComposite(moonCache, sunDirection, onlyChanges ? &restored : nullptr);
     glDisable(GL_BLEND);
-    overlayTextColours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     TextPass();
+    textState.alreadyThere.clear();
     overlayTextColours = TextColours::AsGiven;
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
