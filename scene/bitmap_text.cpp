@@ -34,6 +34,9 @@ TextSize TextRender(const char* text) {
     const int drawn = TextRenderImage(text, &image);
     textState.last = {image.cx, image.cy};
     textState.lastBitmap = drawn ? TextSize{image.width, image.cy} : TextSize{};
+    if (textState.dryRun) {
+        return {image.width, image.cy};  // nothing is drawn from the list
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glNewList(kTextList, GL_COMPILE);
     if (drawn) {

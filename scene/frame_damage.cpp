@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& o) {
+        return box.x0 < o.x1 && o.x0 < box.x1 && box.y0 < o.y1 && o.y0 < box.y1;
+    });
+}
+
 std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
     std::vector<PixelBox> inside;
     std::vector<int32_t> edges;

@@ -12,6 +12,9 @@ struct PixelBox {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// Whether the box overlaps any of the boxes.
+bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes);
+
 // The same pixels as the union of `boxes` within `clip`, as boxes that do
 // not overlap (so that what is blended over them is blended once), sorted
 // from the bottom up; empty boxes are left out.

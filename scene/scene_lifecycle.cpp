@@ -182,13 +182,6 @@ PixelBox ViewportBox(const PixelBox& b, const GLint v[4]) {
     return {b.x0 - v[0], b.y0 - v[1], b.x1 - v[0], b.y1 - v[1]};
 }
 
-// Whether the box overlaps any of the boxes.
-bool Meets(const PixelBox& b, const std::vector<PixelBox>& boxes) {
-    return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& o) {
-        return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1;
-    });
-}
-
 // The strings the text pass is about to draw, noted without drawing them;
 // the caption's fade is put back, so that the pass itself advances it.
 std::vector<TextDrawn> OverlayStringsNow() {
@@ -204,6 +197,47 @@ std::vector<TextDrawn> OverlayStringsNow() {
 }
 
 // The boxes of the stars to be drawn (those not hidden) and of the flare.
+std::vector<PixelBox> StarBoxes(const PixelBox& flare);
+
+// For a frame drawn over the last one: the disjoint boxes (viewport pixels)
+// to restore, those of the stars, of the flare now and in the last frame,
+// and of the last frame's strings that this frame does not show alike
+// (`before`, window pixels). The strings this frame shows are found by a dry
+// run of the text pass; those shown alike that meet nothing restored or
+// drawn anew go to textState.alreadyThere and are left on the screen.
+std::vector<PixelBox> BoxesToRestore(const std::vector<TextDrawn>& before, const PixelBox& flare,
+                                     const GLint v[4]) {
+    std::vector<PixelBox> changing;
+    if (sceneState.showStars) {
+        changing = StarBoxes(flare);
+        changing.push_back(lastFrame.flare);
+    }
+    const std::vector<TextDrawn> now = OverlayStringsNow();
+    const auto among = [](const std::vector<TextDrawn>& list, const TextDrawn& d) {
+        return d.key != 0 && std::any_of(list.begin(), list.end(),
+                                         [&](const TextDrawn& e) { return e.key == d.key; });
+    };
+    std::vector<PixelBox> fresh;  // boxes of the strings drawn anew
+    for (const TextDrawn& d : before) {
+        if (!among(now, d)) {
+            changing.push_back(ViewportBox(d.box, v));
+        }
+    }
+    for (const TextDrawn& d : now) {
+        if (!among(before, d)) {
+            fresh.push_back(ViewportBox(d.box, v));
+        }
+    }
+    std::vector<PixelBox> restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
+    for (const TextDrawn& d : now) {
+        const PixelBox b = ViewportBox(d.box, v);
+        if (among(before, d) && !BoxMeetsAny(b, restored) && !BoxMeetsAny(b, fresh)) {
+            textState.alreadyThere.push_back(d);
+        }
+    }
+    return restored;
+}
+
 std::vector<PixelBox> StarBoxes(const PixelBox& flare) {
     std::vector<PixelBox> boxes;
     const int32_t count = sceneState.preview ? kTwinkleStars / 5 : kTwinkleStars;
@@ -306,38 +340,7 @@ bool CachedFrame() {
     overlayTextColours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     std::vector<PixelBox> restored;
     if (onlyChanges) {
-        std::vector<PixelBox> changing;
-        if (sceneState.showStars) {
-            changing = StarBoxes(flare);
-            changing.push_back(lastFrame.flare);
-        }
-        // The strings this frame shows, found without drawing them: those
-        // the last frame showed alike stay on the screen, the others' boxes
-        // are restored.
-        const std::vector<TextDrawn> now = OverlayStringsNow();
-        const auto among = [](const std::vector<TextDrawn>& list, const TextDrawn& d) {
-            return d.key != 0 && std::any_of(list.begin(), list.end(),
-                                             [&](const TextDrawn& e) { return e.key == d.key; });
-        };
-        std::vector<PixelBox> fresh;  // boxes of the strings drawn anew
-        for (const TextDrawn& d : before) {
-            if (!among(now, d)) {
-                changing.push_back(ViewportBox(d.box, v));
-            }
-        }
-        for (const TextDrawn& d : now) {
-            if (!among(before, d)) {
-                fresh.push_back(ViewportBox(d.box, v));
-            }
-        }
-        restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
-        // A string left alone must not meet anything drawn anew.
-        for (const TextDrawn& d : now) {
-            const PixelBox b = ViewportBox(d.box, v);
-            if (among(before, d) && !Meets(b, restored) && !Meets(b, fresh)) {
-                textState.alreadyThere.push_back(d);
-            }
-        }
+        restored = BoxesToRestore(before, flare, v);
         SetSkyColour();
         const float sky[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
                               sceneState.skyColour[2], 1.0f};
