@@ -94,12 +94,15 @@ constexpr int kCached = 8;  // the Moon from its texture, as the saver draws it
 void FillReport() {
     skyReport.sunRise = 8.9;
     skyReport.sunSet = 16.1;
+    skyReport.dayLength = 7.2;
     skyReport.sunAltitude = -23.4;
     skyReport.sunAzimuth = 131.2;
     skyReport.moonRise = 3.2;
     skyReport.moonSet = 13.7;
     skyReport.moonAltitude = 12.3;
     skyReport.moonAzimuth = -40.5;
+    skyReport.moonAltitudeTopocentric = 11.4;
+    skyReport.moonAzimuthTopocentric = -40.8;
     skyReport.lunarDay = 22;
     std::snprintf(skyReport.lunarDayText, sizeof skyReport.lunarDayText, "22");
 }

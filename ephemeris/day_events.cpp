@@ -198,6 +198,9 @@ DayEvents RiseSetInDay(const Observer& place, const LocalDay& day, char body,
     for (int k = 0; k < riseCount; ++k) {
         events.riseTimes[k] = rises[k];
     }
+    for (int k = 0; k < setCount; ++k) {
+        events.setTimes[k] = sets[k];
+    }
     events.rise =
         riseCount > 0 ? rises[0] : (InsideDay(day, searched.rise) ? day.end : searched.rise);
     events.set = setCount > 0 ? sets[0] : (InsideDay(day, searched.set) ? day.end : searched.set);

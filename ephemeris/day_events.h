@@ -25,6 +25,7 @@ struct DayEvents {
     int rises = 0;                                                // rises inside the day
     int sets = 0;                                                 // sets inside the day
     double riseTimes[kDayEventsMaxRises] = {0.0, 0.0, 0.0, 0.0};  // the first rises, in order
+    double setTimes[kDayEventsMaxRises] = {0.0, 0.0, 0.0, 0.0};   // the first sets, in order
 };
 
 // Whether a DayEvents time lies inside the day.

@@ -4,11 +4,13 @@
 
 #include "ephemeris/angles.h"
 #include "ephemeris/day_events.h"
+#include "ephemeris/day_length.h"
 #include "ephemeris/local_day.h"
 #include "ephemeris/moon_face.h"
 #include "ephemeris/sidereal_time.h"
 #include "ephemeris/sky_cache.h"
 #include "ephemeris/time_base.h"
+#include "ephemeris/topocentric.h"
 #include "ephemeris/transforms.h"
 
 double FoldAzimuth(double azimuth) {
@@ -36,8 +38,8 @@ void BodyPlace(const Observer& place, char body, double days, double localSidere
 // The body's first rise and set of the local day as clock hours, or the
 // sentinels: before the day for an event the search placed before it (or a
 // body below the horizon all day), after it otherwise.
-void RiseAndSet(const Observer& place, const LocalDay& day, char body, ZoneOffsetAt zone,
-                double& riseHours, double& setHours) {
+DayEvents RiseAndSet(const Observer& place, const LocalDay& day, char body, ZoneOffsetAt zone,
+                     double& riseHours, double& setHours) {
     const DayEvents events = RiseSetInDayKept(place, day, body);
     auto hours = [&](double t) {
         if (InsideDay(day, t)) {
@@ -47,6 +49,7 @@ void RiseAndSet(const Observer& place, const LocalDay& day, char body, ZoneOffse
     };
     riseHours = hours(events.rise);
     setHours = hours(events.set);
+    return events;
 }
 
 }  // namespace
@@ -64,8 +67,13 @@ int UpdateSkyReport(SkyReport& report, const Observer& place, const CivilTime& n
     RiseAndSet(place, today, kBodyMoon, zone, fresh.moonRise, fresh.moonSet);
     fresh.lunarDay = LunarDay(place, now, zone, fresh.lunarDayText);
     BodyPlace(place, kBodySun, d, localSidereal, fresh.sunAzimuth, fresh.sunAltitude);
-    RiseAndSet(place, today, kBodySun, zone, fresh.sunRise, fresh.sunSet);
+    const DayEvents sun = RiseAndSet(place, today, kBodySun, zone, fresh.sunRise, fresh.sunSet);
+    fresh.dayLength = DayLengthHours(today, sun);
     const MoonFace aspect = MoonFaceAt(d, localSidereal, place.latitude);
+    fresh.moonAzimuthTopocentric = fresh.moonAzimuth;
+    fresh.moonAltitudeTopocentric = fresh.moonAltitude;
+    TopocentricHorizontal(fresh.moonAzimuthTopocentric, fresh.moonAltitudeTopocentric,
+                          aspect.distanceKm, place.latitude);
     fresh.parallacticAngle = aspect.parallacticAngle;
     fresh.axisPositionAngle = aspect.axisPositionAngle;
     fresh.librationLongitude = aspect.librationLongitude;

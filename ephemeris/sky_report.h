@@ -15,12 +15,17 @@ inline constexpr double kEventAfterDay = 1e+200;    // rise or set falls after t
 struct SkyReport {
     double moonAzimuth = 0.0;   // degrees from south, west positive, (-180, 180]
     double moonAltitude = 0.0;  // degrees, geocentric, no refraction
-    double moonRise = 0.0;      // hours after local midnight [0, 24), or a sentinel
+    // The Moon as seen from the place (its parallax on the ellipsoid), the
+    // values shown; the geocentric ones above place the scene's light.
+    double moonAzimuthTopocentric = 0.0;
+    double moonAltitudeTopocentric = 0.0;
+    double moonRise = 0.0;  // hours after local midnight [0, 24), or a sentinel
     double moonSet = 0.0;
     double sunAzimuth = 0.0;
     double sunAltitude = 0.0;
     double sunRise = 0.0;
     double sunSet = 0.0;
+    double dayLength = 0.0;                      // hours (DayLengthHours), or kDayLengthUnknown
     double lunarDay = 0.0;                       // >= 1, or -1 when it could not be found
     char lunarDayText[kLunarDayTextSize] = {0};  // empty when lunarDay is -1
     // How the Moon presents itself (see MoonFace): the turn of its face,

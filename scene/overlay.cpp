@@ -110,7 +110,7 @@ void DrawSections(const OverlayInputs& in, const Frame& frame, double lineHeight
     secondColumn(9, kTextHeight, FormatAngle(in.sunAltitude));
     firstColumn(8, kTextSet, FormatClock(in.sunSet));
     secondColumn(8, kTextAzimuth, FormatAngle(in.sunAzimuth));
-    firstColumn(7, kTextDayLength, FormatDayLength(in.sunRise, in.sunSet));
+    firstColumn(7, kTextDayLength, FormatDayLength(in.dayLength));
 
     title(5, kTextMoon);
     firstColumn(4, kTextRise, FormatClock(in.moonRise));
@@ -299,12 +299,13 @@ void TextPass(bool advanceCaption) {
     OverlayInputs in;
     in.sunRise = skyReport.sunRise;
     in.sunSet = skyReport.sunSet;
+    in.dayLength = skyReport.dayLength;
     in.sunAltitude = skyReport.sunAltitude;
     in.sunAzimuth = skyReport.sunAzimuth;
     in.moonRise = skyReport.moonRise;
     in.moonSet = skyReport.moonSet;
-    in.moonAltitude = skyReport.moonAltitude;
-    in.moonAzimuth = skyReport.moonAzimuth;
+    in.moonAltitude = skyReport.moonAltitudeTopocentric;
+    in.moonAzimuth = skyReport.moonAzimuthTopocentric;
     in.lunarDay = skyReport.lunarDay;
     in.lunarDayText = skyReport.lunarDayText;
     in.latitude = observer.latitude;

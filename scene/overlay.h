@@ -29,6 +29,7 @@ extern OverlayState overlayState;
 // What one frame of the overlay shows.
 struct OverlayInputs {
     double sunRise = 1e200, sunSet = 1e200;  // local hours; |value| > 1e100: no event
+    double dayLength = -1.0;                 // hours; < 0: unknown
     double sunAltitude = 0.0, sunAzimuth = 0.0;
     double moonRise = 1e200, moonSet = 1e200;
     double moonAltitude = 0.0, moonAzimuth = 0.0;

@@ -55,16 +55,10 @@ std::string FormatAngle(double degrees) {
     return text;
 }
 
-std::string FormatDayLength(double sunRise, double sunSet) {
-    int minutes = 0;
-    if (sunRise >= 1e100) {
-        minutes = 1440;
-    } else {
-        int hr = 0, mr = 0, hs = 0, ms = 0;
-        if (!ClockParts(sunRise, &hr, &mr) || !ClockParts(sunSet, &hs, &ms))
-            return "--";
-        minutes = std::abs((hr * 60 + mr) - (hs * 60 + ms));
-    }
+std::string FormatDayLength(double hours) {
+    if (!(hours >= 0.0 && hours <= 25.0))
+        return "--";
+    const int minutes = static_cast<int>(std::floor(hours * 60.0 + 0.5));
     return TwoNumbers(minutes / 60, minutes % 60);
 }
 

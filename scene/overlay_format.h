@@ -16,10 +16,9 @@ std::string FormatClock(double hours);
 // byte 0xB0; "--" for a value that is not a finite angle.
 std::string FormatAngle(double degrees);
 
-// The length of the day from the Sun's rise and set, "hh:mm": 24:00 when the
-// Sun does not rise (+1e200), else the difference of the two clock times;
-// "--" when the set is absent or the rise is the other marker (-1e200).
-std::string FormatDayLength(double sunRise, double sunSet);
+// The day's length (DayLengthHours, hours) as "hh:mm", rounded to the
+// minute; "--" for the unknown marker or any value that is not 0 to 25 hours.
+std::string FormatDayLength(double hours);
 
 // The coordinates with their hemisphere: " N" only for a latitude above 0,
 // " E" only for a longitude above 0.

@@ -181,6 +181,7 @@ struct Field {
     std::string text;
     bool isClock = false;  // hours after local midnight, or a sentinel
     bool isWhole = false;  // printed without decimals
+    std::string readable;  // the text output's form of a number, when it has its own
 };
 
 std::string JsonNumber(double value) {
@@ -210,9 +211,34 @@ std::string JsonString(const std::string& value) {
     return out + "\"";
 }
 
+// Six decimals; a value that rounds to zero prints without a minus sign.
 std::string ReadableNumber(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%.6f", value);
+    if (text[0] == '-' && std::strtod(text, nullptr) == 0.0) {
+        return text + 1;
+    }
+    return text;
+}
+
+// An offset from universal time in hours, rounded to the second.
+double OffsetToTheSecond(double hours) {
+    return std::round(hours * 3600.0) / 3600.0;
+}
+
+// An offset as a clock shows it: "+11:00", "-03:30", "+00:00"; seconds only
+// when there are any ("+00:39:49").
+std::string FormatOffset(double hours) {
+    const long long seconds = std::llround(std::fabs(hours) * 3600.0);
+    char text[40];
+    const char sign = hours < 0.0 && seconds != 0 ? '-' : '+';
+    if (seconds % 60 == 0) {
+        std::snprintf(text, sizeof text, "%c%02lld:%02lld", sign, seconds / 3600,
+                      seconds / 60 % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%c%02lld:%02lld:%02lld", sign, seconds / 3600,
+                      seconds / 60 % 60, seconds % 60);
+    }
     return text;
 }
 
@@ -229,10 +255,11 @@ void Print(const std::vector<Field>& fields, bool json) {
         return;
     }
     for (const Field& f : fields) {
-        std::string value = f.isText    ? f.text
-                            : f.isClock ? FormatClock(f.number)
-                            : f.isWhole ? std::to_string(static_cast<long long>(f.number))
-                                        : ReadableNumber(f.number);
+        std::string value = f.isText              ? f.text
+                            : !f.readable.empty() ? f.readable
+                            : f.isClock           ? FormatClock(f.number)
+                            : f.isWhole           ? std::to_string(static_cast<long long>(f.number))
+                                                  : ReadableNumber(f.number);
         std::printf("%-34s %s\n", (f.label + ":").c_str(), value.c_str());
     }
 }
@@ -294,7 +321,10 @@ int main(int argc, char** argv) {
         Text("at", "Instant (UT)", options.haveAt ? options.at : FormatInstant(instant)));
     fields.push_back(Number("latitude", "Latitude (deg N)", observer.latitude));
     fields.push_back(Number("longitude", "Longitude (deg E)", observer.longitude));
-    fields.push_back(Number("utcOffsetHours", "UTC offset (hours)", observer.utcOffsetHours));
+    Field offset =
+        Number("utcOffsetHours", "UTC offset", OffsetToTheSecond(observer.utcOffsetHours));
+    offset.readable = FormatOffset(observer.utcOffsetHours);
+    fields.push_back(offset);
 
     Field lunarDayText = Text("lunarDayText", "Lunar day text", report.lunarDayText);
     const SkyReport& r = report;
@@ -303,14 +333,25 @@ int main(int argc, char** argv) {
         f.isClock = true;
         return f;
     };
-    fields.push_back(Number("moonAzimuth", "Moon azimuth (deg from south, west +)", r.moonAzimuth));
-    fields.push_back(Number("moonAltitude", "Moon altitude (deg)", r.moonAltitude));
+    // The Moon as seen from the place, then from the Earth's centre.
+    fields.push_back(
+        Number("moonAzimuth", "Moon azimuth (deg from south, west +)", r.moonAzimuthTopocentric));
+    fields.push_back(Number("moonAltitude", "Moon altitude (deg)", r.moonAltitudeTopocentric));
+    fields.push_back(
+        Number("moonAzimuthGeocentric", "Moon azimuth, geocentric (deg)", r.moonAzimuth));
+    fields.push_back(
+        Number("moonAltitudeGeocentric", "Moon altitude, geocentric (deg)", r.moonAltitude));
     fields.push_back(clock("moonRise", "Moonrise (local)", r.moonRise));
     fields.push_back(clock("moonSet", "Moonset (local)", r.moonSet));
     fields.push_back(Number("sunAzimuth", "Sun azimuth (deg from south, west +)", r.sunAzimuth));
     fields.push_back(Number("sunAltitude", "Sun altitude (deg)", r.sunAltitude));
     fields.push_back(clock("sunRise", "Sunrise (local)", r.sunRise));
     fields.push_back(clock("sunSet", "Sunset (local)", r.sunSet));
+    // Hours; null (and "--") when the Sun stays down all day.
+    Field dayLength =
+        Number("dayLength", "Day length", r.dayLength >= 0.0 ? r.dayLength : std::nan(""));
+    dayLength.readable = FormatDayLength(r.dayLength);
+    fields.push_back(dayLength);
     Field lunarDay = Number("lunarDay", "Lunar day", r.lunarDay);
     lunarDay.isWhole = true;
     fields.push_back(lunarDay);

@@ -75,7 +75,8 @@ const char* SnapshotHelp() {
            "\n"
            "  --at YYYY-MM-DDTHH:MM:SSZ  the instant in universal time; the clock stands still\n"
            "  --lat DEG, --lon DEG       the observer's place instead of the settings' one\n"
-           "  --size WxH                 the picture's size (default 1280x1024)\n"
+           "  --size WxH                 the picture's size (default 1280x1024; each side at\n"
+           "                             most 8192, at most 7680x4320 pixels in all)\n"
            "  --preview                  draw as the preview does\n"
            "  --frames N                 frames drawn before the picture is taken (default 1)\n"
            "  --no-stars, --no-text      leave out the star field or the text\n"
@@ -160,6 +161,13 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
                 if (!ParseSize(value, options.width, options.height)) {
                     return fail("--size wants WxH, each 1 to " + std::to_string(kOffscreenMaxSide) +
                                 ", not '" + std::string(value) + "'");
+                }
+                if (static_cast<int64_t>(options.width) * options.height > kSnapshotMaxPixels) {
+                    return fail(
+                        "--size " + std::string(value) + " is " +
+                        std::to_string(static_cast<int64_t>(options.width) * options.height) +
+                        " pixels; the limit is " + std::to_string(kSnapshotMaxPixels) +
+                        " (7680x4320, about 650 MB of buffers)");
                 }
                 break;
             case kFrames: {

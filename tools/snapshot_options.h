@@ -35,6 +35,10 @@ struct SnapshotOptions {
 };
 
 constexpr int32_t kSnapshotMaxFrames = 100000;
+// The largest picture, in pixels: 7680 x 4320 (8K UHD). Drawing takes some
+// 18 bytes a pixel (the pbuffer and Mesa's buffers behind it, the read-back
+// copies, the PNG rows), about 650 MB at this size; see docs/scene.md.
+constexpr int64_t kSnapshotMaxPixels = 7680LL * 4320LL;
 // The longest picture path the scene can hold (its buffer less the ending zero).
 constexpr size_t kSnapshotMaxTexturePath = kSceneTexturePathSize - 1;
 

@@ -62,20 +62,24 @@ TEST(OverlayFormat, AngleRoundsToTheSecondAndSignsTheDegrees) {
         EXPECT_EQ(FormatAngle(c.degrees), c.text) << c.degrees;
 }
 
-TEST(OverlayFormat, DayLengthFromTheSunsClockTimes) {
+TEST(OverlayFormat, DayLengthRoundedToTheMinute) {
     struct Case {
-        double rise, set;
+        double hours;
         const char* text;
     } const cases[] = {
-        {6.25, 18.75, "12:30"},  {1e200, 18.5, "24:00"},  // the Sun does not rise
-        {1e200, 1e200, "24:00"}, {18.75, 6.25, "12:30"},  // a set before the rise counts the same
-        {6.999, 18.0, "11:00"},                           // both taken as the clock shows them
-        {5.0, 5.0, "00:00"},     {6.0, 1e200, "--"},  // no set: the marker does not count as a time
-        {6.0, -1e200, "--"},     {-1e200, 18.5, "--"},  // the other marker for the rise
-        {kNaN, 18.5, "--"},
+        {12.5, "12:30"},
+        {14.0 + 23.4 / 60.0, "14:23"},
+        {14.0 + 23.5 / 60.0, "14:24"},
+        {24.0, "24:00"},
+        {25.0, "25:00"},
+        {0.0, "00:00"},
+        {-1.0, "--"},
+        {25.5, "--"},
+        {kNaN, "--"},
+        {1e200, "--"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatDayLength(c.rise, c.set), c.text) << c.rise << " " << c.set;
+        EXPECT_EQ(FormatDayLength(c.hours), c.text) << c.hours;
     }
 }
 

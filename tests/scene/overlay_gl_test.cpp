@@ -55,6 +55,7 @@ class OverlayGlTest : public ::testing::Test {
         OverlayInputs in;
         in.sunRise = 6.25;
         in.sunSet = 18.75;
+        in.dayLength = 12.5;
         in.sunAltitude = -12.5;
         in.sunAzimuth = 123.4;
         in.moonRise = 1e200;

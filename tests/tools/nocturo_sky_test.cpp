@@ -140,8 +140,9 @@ TEST(NocturoSky, JsonHoldsTheInstantThePlaceAndTheOffset) {
     // (English) and 15 degrees per hour of the standard zone, +5:30 rounded up.
     EXPECT_DOUBLE_EQ(json.numbers.at("latitude"), 40.0);
     EXPECT_DOUBLE_EQ(json.numbers.at("longitude"), 90.0);
-    // -330 minutes times the single-precision 1/60.
-    EXPECT_EQ(json.numbers.at("utcOffsetHours"), 330.0 * static_cast<double>(0.016666668f));
+    // The clock's offset rounded to the second, without the float noise of
+    // its reading (330 minutes times the single-precision 1/60).
+    EXPECT_EQ(json.numbers.at("utcOffsetHours"), 5.5);
     EXPECT_EQ(json.numbers.count("moonLongitude"), 0u);
 
     const Json detail = Parse(Sky("--at 2024-03-01T00:00:00Z --json --detail --lat -33.9 "
@@ -286,6 +287,68 @@ TEST(NocturoSky, PrintsTheMoonsAspectAndNextPhases) {
         const double before = reference::MoonPhaseBefore(at, 90.0 * k);
         EXPECT_NEAR(phase, reference::MoonPhaseBefore(before + 31.0, 90.0 * k), 5.0 / 1440.0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The value printed after a label of the readable output.
+std::string ReadableValue(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label + ":");
+    if (at == std::string::npos) {
+        return "(no " + label + ")";
+    }
+    const std::size_t value = out.find_first_not_of(' ', at + label.size() + 1);
+    return out.substr(value, out.find('\n', value) - value);
+}
+
+// Sydney on a machine on Moscow's clock: the Sun sets at noon and rises in
+// the evening there, and is up 14 h 2x min of the day.
+TEST(NocturoSky, DayLengthOffsetAndTheMoonFromThePlace) {
+    const std::string sydney = "--at 2026-12-20T12:00:00Z --lat -33.87 --lon 151.21";
+    const SkyRun text = Sky(sydney, "Europe/Moscow");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(ReadableValue(text.out, "UTC offset"), "+03:00");
+    EXPECT_EQ(ReadableValue(text.out, "Day length").substr(0, 4), "14:2") << text.out;
+
+    const Json json = Parse(Sky(sydney + " --json", "Europe/Moscow").out);
+    EXPECT_EQ(json.numbers.at("utcOffsetHours"), 3.0);  // no float noise
+    EXPECT_GT(json.numbers.at("dayLength"), 14.0 + 20.0 / 60.0);
+    EXPECT_LT(json.numbers.at("dayLength"), 14.5);
+    // Seen from the place the Moon stands lower, by up to about a degree.
+    const double lowered =
+        json.numbers.at("moonAltitudeGeocentric") - json.numbers.at("moonAltitude");
+    EXPECT_GT(lowered, 0.3);
+    EXPECT_LT(lowered, 1.0);
+    EXPECT_LT(std::fabs(json.numbers.at("moonAzimuth") - json.numbers.at("moonAzimuthGeocentric")),
+              0.5);
+
+    struct Offset {
+        const char* zone;
+        const char* text;
+        double hours;
+    } const offsets[] = {
+        {"Asia/Kathmandu", "+05:45", 5.75},
+        {"America/St_Johns", "-03:30", -3.5},
+        {"UTC", "+00:00", 0.0},
+    };
+    for (const Offset& o : offsets) {
+        const std::string at = "--at 2026-01-15T12:00:00Z --lat 10 --lon 0";
+        EXPECT_EQ(ReadableValue(Sky(at, o.zone).out, "UTC offset"), o.text) << o.zone;
+        EXPECT_EQ(Parse(Sky(at + " --json", o.zone).out).numbers.at("utcOffsetHours"), o.hours)
+            << o.zone;
+    }
+    // A longitude a hair west of Greenwich prints without a minus sign.
+    EXPECT_EQ(ReadableValue(Sky("--at 2026-01-15T12:00:00Z --lat 0 --lon -0.0000001").out,
+                            "Longitude (deg E)"),
+              "0.000000");
+
+    // Polar night: no length in either form.
+    const std::string tromso = "--at 2026-12-20T11:00:00Z --lat 69.65 --lon 18.96";
+    EXPECT_EQ(ReadableValue(Sky(tromso, "Europe/Oslo").out, "Day length"), "--");
+    EXPECT_NE(Sky(tromso + " --json", "Europe/Oslo").out.find("\"dayLength\": null"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -96,6 +96,26 @@ TEST(SnapshotOptions, BadCommandLinesAreRefusedWithOneLine) {
     }
 }
 
+// The buffers of a picture are bounded: the limit is in pixels, whatever the
+// shape, and the message names it.
+TEST(SnapshotOptions, SizesPastThePixelLimitAreRefused) {
+    struct Case {
+        const char* size;
+        bool accepted;
+    } const cases[] = {
+        {"7680x4320", true},  {"4320x7680", true},  {"8192x4050", true},
+        {"8192x4051", false}, {"8192x8192", false}, {"7681x4320", false},
+    };
+    for (const Case& c : cases) {
+        SnapshotOptions o;
+        std::string error;
+        EXPECT_EQ(Parse({"--size", c.size, "-o", "x.png"}, o, error), c.accepted ? 1 : 0) << c.size;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("the limit is 33177600 (7680x4320"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(UtcInstant, TheSupportedRangeAndItsMessage) {
     struct Case {
         const char* text;
