@@ -71,6 +71,10 @@ int PersonClicks(HWND dialog, int id);
 // Picks the list entry at a shown position: CBN_SELCHANGE / LBN_SELCHANGE;
 // a combined list's edit field takes the entry's text.
 int PersonPicks(HWND dialog, int id, int position);
+// Up, Down, Page Up and Page Down in a list or a combined list's edit field:
+// the selection moves by delta positions, stopping at the ends, from the
+// first item when nothing is selected; a move is a pick (PersonPicks).
+int PersonMovesSelection(HWND dialog, int id, int delta);
 // Return (IDOK, or the focused push button `focusId` when it is not 0) and
 // Escape (IDCANCEL); the close box is Escape.
 int PersonPressesReturn(HWND dialog, int focusId);

@@ -158,15 +158,7 @@ gboolean OnComboEntryKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
         default:
             return FALSE;
     }
-    ControlRecord* c = DialogFindControl(DialogOf(entry), IdOf(entry));
-    if (c == nullptr || c->items.empty()) {
-        return TRUE;
-    }
-    int last = static_cast<int>(c->items.size()) - 1;
-    int position = c->selection < 0 ? 0 : std::clamp(c->selection + delta, 0, last);
-    if (position != c->selection) {
-        PersonPicks(DialogOf(entry), IdOf(entry), position);
-    }
+    PersonMovesSelection(DialogOf(entry), IdOf(entry), delta);
     return TRUE;
 }
 

@@ -103,16 +103,21 @@ void SendCommand(DialogRecord* dialog, const ControlRecord* control, int id, int
                  static_cast<LPARAM>(control ? control->hwnd : 0));
 }
 
-int FindExact(const ControlRecord& c, WPARAM startAfter, const char* text) {
+// The first item after startAfter (wrapping round) that equals the text, or
+// with `prefix` begins with it.
+int Find(const ControlRecord& c, WPARAM startAfter, const char* text, bool prefix) {
     int count = static_cast<int>(c.items.size());
     if (count == 0 || text == nullptr) {
         return -1;
     }
     int start = static_cast<int>(static_cast<intptr_t>(startAfter));
     start = (start < 0 || start >= count) ? 0 : start + 1;
+    size_t length = std::strlen(text);
     for (int k = 0; k < count; ++k) {
         int i = (start + k) % count;
-        if (equalSlot(c.items[static_cast<size_t>(i)].c_str(), text) == 0) {
+        const std::string& item = c.items[static_cast<size_t>(i)];
+        if (prefix ? item.size() >= length && equalSlot(item.substr(0, length).c_str(), text) == 0
+                   : equalSlot(item.c_str(), text) == 0) {
             return i;
         }
     }
@@ -225,7 +230,9 @@ LRESULT ListMessage(DialogRecord* dialog, ControlRecord& c, UINT message, WPARAM
             return static_cast<LRESULT>(c.items[static_cast<size_t>(index)].size());
         case CB_FINDSTRINGEXACT:
         case LB_FINDSTRINGEXACT:
-            return FindExact(c, wParam, reinterpret_cast<const char*>(lParam));
+            return Find(c, wParam, reinterpret_cast<const char*>(lParam), false);
+        case CB_FINDSTRING:
+            return Find(c, wParam, reinterpret_cast<const char*>(lParam), true);
         default:
             return 0;
     }
@@ -800,6 +807,16 @@ int PersonPicks(HWND dialog, int id, int position) {
     Updated(d, c);
     SendCommand(d, c, id, c->kind == kControlListBox ? LBN_SELCHANGE : CBN_SELCHANGE);
     return 1;
+}
+
+int PersonMovesSelection(HWND dialog, int id, int delta) {
+    ControlRecord* c = Usable(dialog, id);
+    if (c == nullptr || !IsList(*c) || c->items.empty()) {
+        return 0;
+    }
+    int last = static_cast<int>(c->items.size()) - 1;
+    int position = c->selection < 0 ? 0 : std::clamp(c->selection + delta, 0, last);
+    return position == c->selection ? 1 : PersonPicks(dialog, id, position);
 }
 
 int PersonPressesReturn(HWND dialog, int focusId) {

@@ -1,9 +1,14 @@
 #include "settings/about_box.h"
 
+#include <limits.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <vector>
+
+#include "settings/data_files.h"
 #include "settings/settings_store.h"
 #include "settings/ui_text.h"
 
@@ -17,7 +22,7 @@ namespace {
 const DialogControl kControls[] = {
     {kIdAboutText, kControlLabel, "", 0, 0, 1, 1, kControlCentered | kControlWrap | kControlFill},
     {kIdAboutWebLink, kControlButton, "readme.txt", 1, 0, 1, 1, kControlLink},
-    {kIdAboutMailLink, kControlButton, kMakerMailAddress, 2, 0, 1, 1, kControlLink},
+    {kIdAboutMailLink, kControlButton, "", 2, 0, 1, 1, kControlLink | kControlHidden},
     {IDOK, kControlButton, "OK", 3, 0, 1, 1, kControlDefault},
 };
 
@@ -38,6 +43,43 @@ std::string FolderOfSetting(const char* name) {
     return slash == std::string::npos ? "" : p.substr(0, slash + 1);
 }
 
+std::string Parent(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? "" : path.substr(0, slash);
+}
+
+// The source tree's read-me for a program run from its build tree: the
+// nearest folder above the program that holds a CMakeCache.txt is the
+// build tree, and the cache names the source tree.
+std::string BuildTreeReadme() {
+    char program[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (n <= 0) {
+        return "";
+    }
+    program[n] = 0;
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string folder = Parent(program); !folder.empty(); folder = Parent(folder)) {
+        std::ifstream cache(folder + "/CMakeCache.txt");
+        if (!cache) {
+            continue;
+        }
+        for (std::string line; std::getline(cache, line);) {
+            if (line.compare(0, key.size(), key) == 0) {
+                return line.substr(key.size()) + "/README.md";
+            }
+        }
+        return "";
+    }
+    return "";
+}
+
+// The installed documentation folder beside the system data folder.
+std::string DocumentationFolder() {
+    std::string data = DataSystemFolder();  // <prefix>/share/nocturo
+    return Parent(data) + "/doc/nocturo/";
+}
+
 }  // namespace
 
 const DialogTemplate* AboutBoxTemplate() {
@@ -45,22 +87,27 @@ const DialogTemplate* AboutBoxTemplate() {
 }
 
 std::string AboutReadmeAddress() {
+    std::vector<std::string> candidates;
+    for (const char* name : {"README.md", "readme.txt"}) {
+        candidates.push_back(DocumentationFolder() + name);
+    }
     for (const char* setting : {kSettingPlaces00, kSettingPlaces01}) {
         std::string folder = FolderOfSetting(setting);
-        if (!folder.empty() && IsFile(folder + "readme.txt")) {
-            return "file://" + folder + "readme.txt";
+        if (!folder.empty()) {
+            candidates.push_back(folder + "readme.txt");
         }
     }
-#ifdef NOCTURO_README
-    if (IsFile(NOCTURO_README)) {
-        return std::string("file://") + NOCTURO_README;
+    std::string user = DataUserFolder();
+    if (!user.empty()) {
+        candidates.push_back(user + "/readme.txt");
     }
-#endif
+    candidates.push_back(BuildTreeReadme());
+    for (const std::string& path : candidates) {
+        if (IsFile(path)) {
+            return "file://" + path;
+        }
+    }
     return "";
-}
-
-std::string AboutMailAddress() {
-    return std::string("mailto:") + kMakerMailAddress + "?Subject=\"Nocturo 1.0\"";
 }
 
 void AboutOpenWithDesktop(const std::string& address) {
@@ -98,9 +145,6 @@ INT_PTR AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             return 1;
         case kIdAboutWebLink:
             aboutOpenSlot(AboutReadmeAddress());
-            return 0;
-        case kIdAboutMailLink:
-            aboutOpenSlot(AboutMailAddress());
             return 0;
         default:
             return 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/regular_file.h"
@@ -116,8 +117,9 @@ struct FolderLock {
 CityFileContents CityFileParse(const std::vector<uint8_t>& bytes) {
     CityFileContents file;
     if (bytes.size() < 2) {
+        // No count: the byte there is a damaged tail that a rewrite keeps.
         file.damaged = !bytes.empty();
-        file.recordsEnd = bytes.size();
+        file.recordsEnd = 0;
         return file;
     }
     file.count = ReadInt16(bytes.data());
@@ -173,10 +175,22 @@ int CityFileReadBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     return ReadWholeFile(path.c_str(), kCityFileMaxBytes, bytes).outcome == kFileOk ? 1 : 0;
 }
 
-CityRewriteResult CityFileRewriteWith(const std::string& path, bool mayCreate, CityChange change,
-                                      void* context, CityFileContents* after) {
-    if (path.empty()) {
+CityRewriteResult CityFileRewriteWith(const std::string& givenPath, bool mayCreate,
+                                      CityChange change, void* context, CityFileContents* after) {
+    if (givenPath.empty()) {
         return kCityRewriteCannotOpen;
+    }
+    std::string path = givenPath;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // A link stays a link: the file it leads to is the one replaced, in
+        // its own folder. A dangling link is never replaced by a file.
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            return kCityRewriteCannotOpen;
+        }
+        path = resolved;
+        std::free(resolved);
     }
     std::string folder = FolderOf(path);
     FolderLock lock(folder);

@@ -71,7 +71,10 @@ enum CityRewriteResult {
 // records and whatever followed the loaded records in the old file
 // (unchanged, so that a damaged tail is never made worse) into a new file
 // in the same folder, flushes it to disk and renames it over the old one.
-// A crash at any moment leaves either the old or the new file. On success
+// A crash at any moment leaves either the old or the new file. A path that
+// is a symbolic link changes the file the link leads to (replaced in that
+// file's folder, under that folder's lock) and the link stays; a dangling
+// link gives kCityRewriteCannotOpen. On success
 // `after` (when given) holds the file as it now is.
 template <class F>
 CityRewriteResult CityFileRewrite(const std::string& path, bool mayCreate, F change,

@@ -10,6 +10,7 @@
 #include "settings/cp1251.h"
 #include "settings/data_files.h"
 #include "settings/settings_dialog.h"
+#include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"
 #include "settings/ui_text.h"
@@ -130,6 +131,26 @@ void TakeRecords(const std::vector<CityRecord>& records) {
     }
 }
 
+// The record shown at a sorted position, or null.
+const CityRecord* CityAt(int position) {
+    for (const CityRecord& r : cityList.entries) {
+        if (Find(r.name) == position) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+void StoreCurrent(int32_t position) {
+    (Russian() ? cityList.currentRu : cityList.currentEn) = position;
+    SettingsWriteBinary(kSettingsSubkey, Russian() ? kSettingCityCurrentRu : kSettingCityCurrentEn,
+                        &position, 4);
+}
+
+void WritePlaceOther(uint8_t value) {
+    SettingsWriteBinary(kSettingsSubkey, kSettingPlaceOther, &value, 1);
+}
+
 void SelectAndHighlight(int position) {
     CityListSelect(position);
     List(CB_SETCURSEL, static_cast<WPARAM>(position), 0);
@@ -162,10 +183,10 @@ int CityZoneHours() {
     return static_cast<int>(whole) + (hours - whole >= 0.5 ? 1 : 0);
 }
 
-int CityListLoad() {
-    if (!SettingsCreateKey(kSettingsSubkey)) {
-        return 0;
-    }
+void CityListLoad() {
+    // The list does not depend on the store's health: a store that cannot
+    // be written still lists the cities.
+    SettingsCreateKey(kSettingsSubkey);
     std::string path = CurrentPath();
     cityList.entries.clear();
     cityList.count = 0;
@@ -181,10 +202,9 @@ int CityListLoad() {
     cityList.currentEn = en;
     std::vector<uint8_t> bytes;
     if (path.empty() || !CityFileReadBytes(path, &bytes)) {
-        return 1;
+        return;
     }
     TakeRecords(CityFileParse(bytes).records);
-    return 1;
 }
 
 int CityDefaultForZone() {
@@ -208,33 +228,58 @@ void CityChooseCurrent() {
 }
 
 void CityListSelect(int position) {
-    const CityRecord* city = nullptr;
-    for (const CityRecord& r : cityList.entries) {
-        if (Find(r.name) == position) {
-            city = &r;
-            break;
-        }
-    }
-    if (city == nullptr) {
+    const CityRecord* city = CityAt(position);
+    if (city == nullptr || !SettingsPlaceValid(city->latitude, city->longitude)) {
         return;
     }
-    int32_t stored = position;
-    if (Russian()) {
-        cityList.currentRu = stored;
-        SettingsWriteBinary(kSettingsSubkey, kSettingCityCurrentRu, &stored, 4);
-    } else {
-        cityList.currentEn = stored;
-        SettingsWriteBinary(kSettingsSubkey, kSettingCityCurrentEn, &stored, 4);
-    }
+    StoreCurrent(position);
     placeLatitude = city->latitude;
     placeLongitude = city->longitude;
     SettingsShowPlace();
+    WritePlaceOther(0);
 }
 
-void CityListAdd() {
+void CityListFindTyped() {
+    std::string typed = TypedName();
+    int position = -1;
+    if (!typed.empty()) {
+        position = static_cast<int>(
+            List(CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())));
+    }
+    // Selecting shows the city's name in the field: the typed text goes back.
+    List(CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    SetDlgItemTextA(settingsDialogWindow, kIdCityList, typed.c_str());
+    if (position >= 0) {
+        CityListSelect(position);
+    }
+}
+
+void CityListKeepPlace() {
+    int best = -1;
+    double bestDistance = 0;
+    for (const CityRecord& r : cityList.entries) {
+        if (!SettingsPlaceValid(r.latitude, r.longitude)) {
+            continue;
+        }
+        double north = std::fabs(r.latitude - placeLatitude);
+        double east = std::fabs(std::remainder(r.longitude - placeLongitude, 360.0));
+        double distance = std::max(north, east);
+        if (distance <= kCityKeepTolerance && (best == -1 || distance < bestDistance)) {
+            best = Find(r.name);
+            bestDistance = distance;
+        }
+    }
+    List(CB_SETCURSEL, static_cast<WPARAM>(best), 0);
+    if (best >= 0) {
+        StoreCurrent(best);
+    }
+    WritePlaceOther(best >= 0 ? 0 : 1);
+}
+
+int CityListAdd() {
     if (cityList.count >= kCityCapacity) {
         Message(27, 28, MB_OK | MB_ICONWARNING);
-        return;
+        return 0;
     }
     std::string name = TypedName();
     // A file cannot hold a longer name; the field takes no more.
@@ -243,9 +288,11 @@ void CityListAdd() {
     }
     if (Find(name) != -1) {
         Message(Filled(29, name), 28, MB_OK | MB_ICONWARNING);
-        return;
+        return 0;
     }
-    SettingsReadPlace();
+    if (int warning = SettingsReadTypedPlace()) {
+        return warning;
+    }
     DegreesMinutesSeconds lat = SplitAngle(placeLatitude);
     DegreesMinutesSeconds lon = SplitAngle(placeLongitude);
     char latitudeLetter = placeLatitude > 0 ? 'N' : 'S';
@@ -262,7 +309,7 @@ void CityListAdd() {
     ask += line;
     if (MessageBoxA(settingsDialogWindow, ask.c_str(), UiTextGet(28),
                     MB_YESNO | MB_ICONINFORMATION) != IDYES) {
-        return;
+        return 0;
     }
     CityRecord record;
     record.latitude = static_cast<float>(placeLatitude);
@@ -291,18 +338,19 @@ void CityListAdd() {
         &after);
     if (result == kCityRewriteCannotOpen || result == kCityRewriteCannotWrite) {
         Message(32, 6, MB_OK | MB_ICONWARNING);
-        return;
+        return 0;
     }
     if (result == kCityRewriteUnchanged) {
         Message(outcome == kFull ? std::string(UiTextGet(27)) : Filled(29, name), 28,
                 MB_OK | MB_ICONWARNING);
-        return;
+        return 0;
     }
     TakeRecords(after.records);
     int position = Find(name);
     if (position != -1) {
         SelectAndHighlight(position);
     }
+    return 0;
 }
 
 void CityListDelete() {

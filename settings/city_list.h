@@ -25,9 +25,9 @@ extern CityList cityList;
 const char* CityDefaultName(int offsetHours, int languageOffset);
 
 // Reloads the list for the current language from the file named by
-// places00 / places01 and refills the dialog's sorted list. Returns 0 when
-// the settings key cannot be made (the list then stays as it was).
-int CityListLoad();
+// places00 / places01 (else the installed one) and refills the dialog's
+// sorted list, whether or not the settings can be written.
+void CityListLoad();
 // The sorted position of the time zone's default city, or -1.
 int CityDefaultForZone();
 // The computer's standard-time offset in whole hours east, halves rounded up.
@@ -35,9 +35,24 @@ int CityZoneHours();
 // After a load: the current position (stored, else the zone's, else 0);
 // unless PlaceOther is set, it is selected, shown and highlighted.
 void CityChooseCurrent();
-// Makes the city at a sorted position the place.
+// Makes the city at a sorted position the place (PlaceOther 0). A city
+// whose file holds no possible place (not finite, beyond ±90° / ±180°) is
+// damaged: choosing it leaves the place and the settings as they were.
 void CityListSelect(int position);
-// Adds the typed name with the typed place (asking first).
-void CityListAdd();
+// What the person typed into the list's edit field: the first city (in the
+// list's order) whose name begins with the text, without regard to case,
+// is selected and becomes the place; the field keeps the text. Without
+// one (or with an empty field) nothing is selected and the place stays.
+void CityListFindTyped();
+// After a change of language: the city of the new list within
+// kCityKeepTolerance of the place (the nearest one) is selected, the place
+// itself stays and PlaceOther is 0; without one nothing is selected and
+// PlaceOther is 1.
+constexpr double kCityKeepTolerance = 0.05;  // degrees, in latitude and in longitude
+void CityListKeepPlace();
+// Adds the typed name with the typed place (asking first). Returns 0, or
+// the interface text naming the impossible coordinate when the typed place
+// is none (nothing is asked or written then).
+int CityListAdd();
 // Deletes the typed or selected city (asking first).
 void CityListDelete();

@@ -1,11 +1,14 @@
 #include "settings/settings_dialog.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "settings/about_box.h"
 #include "settings/city_list.h"
+#include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"
 #include "settings/ui_text.h"
@@ -53,18 +56,25 @@ const DialogControl kControls[] = {
 const DialogTemplate kTemplate = {2003, " Nocturo", kControls,
                                   static_cast<int>(sizeof kControls / sizeof kControls[0])};
 
-// The most characters a coordinate field is read with.
-constexpr int kFieldChars = 18;
+// The most characters a coordinate field is read with: longer texts are no
+// number a place can use.
+constexpr int kFieldChars = 32;
+
+// The language shown, so that a change the store refuses can be shown back.
+int32_t shownLanguage = 0;
 
 void SetText(int id, int textId) {
     SetDlgItemTextA(settingsDialogWindow, id, UiTextGet(textId));
 }
 
-void WriteByte(const char* name, uint8_t value) {
-    SettingsWriteBinary(kSettingsSubkey, name, &value, 1);
+int WriteByte(const char* name, uint8_t value) {
+    return SettingsWriteBinary(kSettingsSubkey, name, &value, 1);
 }
 
 void WritePlace() {
+    if (!SettingsPlaceValid(placeLatitude, placeLongitude)) {
+        return;
+    }
     SettingsWriteBinary(kSettingsSubkey, kSettingLatitude, &placeLatitude, 8);
     SettingsWriteBinary(kSettingsSubkey, kSettingLongitude, &placeLongitude, 8);
 }
@@ -75,10 +85,24 @@ void SetNumber(int id, int value) {
     SetDlgItemTextA(settingsDialogWindow, id, text);
 }
 
-double ReadField(int id) {
-    char text[kFieldChars + 1] = {};
+// A field's number; false when the field holds none (see ParseCoordinateField).
+bool ReadField(int id, bool signAllowed, double* value) {
+    char text[kFieldChars + 2] = {};
     GetDlgItemTextA(settingsDialogWindow, id, text, sizeof text);
-    return UiLocaleToDouble(text);
+    return std::strlen(text) <= kFieldChars && ParseCoordinateField(text, signAllowed, value);
+}
+
+// Degrees, minutes and seconds from three fields; false when one holds no
+// number. The sum of three numbers of at most kFieldChars characters is
+// always finite.
+bool ReadAngle(int degreesId, double* angle) {
+    double degrees = 0, minutes = 0, seconds = 0;
+    if (!ReadField(degreesId, true, &degrees) || !ReadField(degreesId + 1, false, &minutes) ||
+        !ReadField(degreesId + 2, false, &seconds)) {
+        return false;
+    }
+    *angle = degrees + minutes / 60.0 + seconds / 3600.0;
+    return true;
 }
 
 void ShowHemispheres() {
@@ -92,15 +116,58 @@ void FillCities() {
     CityChooseCurrent();
 }
 
-// A flag's box from the store; a missing value shows its default.
-void ReadCheck(const char* name, int id, uint8_t fallback = 1) {
+// A flag's box from the store; a missing value shows its default. Also
+// shows the stored value again after a write the store refused.
+void ReadCheck(const char* name, int id, uint8_t fallback) {
     uint8_t value = fallback;
     SettingsReadValue(kSettingsSubkey, name, &value, 1);
     CheckDlgButton(settingsDialogWindow, id, (value & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SelectLanguage(int32_t value) {
+    shownLanguage = value;
     UiTextSelectLanguage(value);
+}
+
+struct CheckSetting {
+    int id;
+    const char* name;
+    uint8_t fallback;
+};
+constexpr CheckSetting kChecks[] = {
+    {kIdShowStars, kSettingShowStar, 1},
+    {kIdShowText, kSettingShowText, 1},
+    {kIdSkyView, kSettingSkyView, kSettingsDefaultSkyView},
+    {kIdShowMoonFacts, kSettingShowMoonFacts, kSettingsDefaultShowMoonFacts},
+};
+
+// A click on a flag's box writes it; a box whose value the store did not
+// take shows the stored value again.
+void CheckClicked(const CheckSetting& check) {
+    uint8_t value = static_cast<uint8_t>(IsDlgButtonChecked(settingsDialogWindow, check.id) & 1);
+    if (!WriteByte(check.name, value)) {
+        ReadCheck(check.name, check.id, check.fallback);
+    }
+}
+
+// A new language: its texts and its city list. The place stays; the list
+// selects the city at the place when it has one (city_list.h).
+void LanguageChosen(HWND dialog) {
+    int32_t selection =
+        static_cast<int32_t>(SendDlgItemMessageA(dialog, kIdLanguage, CB_GETCURSEL, 0, 0));
+    if (selection == shownLanguage) {
+        return;
+    }
+    if (!SettingsWriteBinary(kSettingsSubkey, kSettingLanguage, &selection, 4)) {
+        // The store keeps the old language: so does the dialog.
+        SendDlgItemMessageA(dialog, kIdLanguage, CB_SETCURSEL, static_cast<WPARAM>(shownLanguage),
+                            0);
+        return;
+    }
+    SelectLanguage(selection);
+    SettingsApplyTexts();
+    CityListLoad();
+    CityListKeepPlace();
 }
 
 void Open(HWND dialog) {
@@ -118,19 +185,26 @@ void Open(HWND dialog) {
     SettingsApplyTexts();
     // A name longer than a city file holds cannot be typed.
     SendDlgItemMessageA(dialog, kIdCityList, EM_LIMITTEXT, kCityNameLongest, 0);
+    // A stored coordinate that is no possible angle is damaged: the start
+    // value stands in for it.
     double latitude = placeLatitude, longitude = placeLongitude;
-    if (SettingsReadValue(kSettingsSubkey, kSettingLatitude, &latitude, 8)) {
+    if (SettingsReadValue(kSettingsSubkey, kSettingLatitude, &latitude, 8) &&
+        SettingsAngleValid(latitude, kSettingsLatitudeLimit)) {
         placeLatitude = latitude;
     }
-    if (SettingsReadValue(kSettingsSubkey, kSettingLongitude, &longitude, 8)) {
+    if (SettingsReadValue(kSettingsSubkey, kSettingLongitude, &longitude, 8) &&
+        SettingsAngleValid(longitude, kSettingsLongitudeLimit)) {
         placeLongitude = longitude;
     }
     SettingsShowPlace();
     FillCities();
-    ReadCheck(kSettingShowStar, kIdShowStars);
-    ReadCheck(kSettingShowText, kIdShowText);
-    ReadCheck(kSettingSkyView, kIdSkyView, kSettingsDefaultSkyView);
-    ReadCheck(kSettingShowMoonFacts, kIdShowMoonFacts, kSettingsDefaultShowMoonFacts);
+    for (const CheckSetting& check : kChecks) {
+        ReadCheck(check.name, check.id, check.fallback);
+    }
+}
+
+void WarnImpossiblePlace(HWND dialog, int textId) {
+    MessageBoxA(dialog, UiTextGet(textId), "Nocturo", MB_OK | MB_ICONWARNING);
 }
 
 void SwitchHemisphere(double* angle, int id, int positiveText, int negativeText) {
@@ -142,13 +216,9 @@ void SwitchHemisphere(double* angle, int id, int positiveText, int negativeText)
 void Command(HWND dialog, int id, int code) {
     switch (id) {
         case IDOK:
-            SettingsReadPlace();
-            if (std::fabs(placeLongitude) > 180.0) {
-                MessageBoxA(dialog, UiTextGet(39), "Nocturo", MB_OK | MB_ICONWARNING);
-            } else if (std::fabs(placeLatitude) > 90.0) {
-                MessageBoxA(dialog, UiTextGet(40), "Nocturo", MB_OK | MB_ICONWARNING);
+            if (int warning = SettingsReadTypedPlace()) {
+                WarnImpossiblePlace(dialog, warning);
             } else {
-                WritePlace();
                 EndDialog(dialog, 1);
             }
             return;
@@ -159,7 +229,8 @@ void Command(HWND dialog, int id, int code) {
             if (code == CBN_SELCHANGE) {
                 CityListSelect(
                     static_cast<int>(SendDlgItemMessageA(dialog, kIdCityList, CB_GETCURSEL, 0, 0)));
-                WriteByte(kSettingPlaceOther, 0);
+            } else if (code == CBN_EDITCHANGE) {
+                CityListFindTyped();
             }
             return;
         case kIdLatitudeDegrees:
@@ -181,28 +252,25 @@ void Command(HWND dialog, int id, int code) {
             return;
         case kIdShowStars:
         case kIdShowText:
-            WriteByte(id == kIdShowStars ? kSettingShowStar : kSettingShowText,
-                      static_cast<uint8_t>(IsDlgButtonChecked(dialog, id) & 1));
-            return;
         case kIdSkyView:
         case kIdShowMoonFacts:
-            WriteByte(id == kIdSkyView ? kSettingSkyView : kSettingShowMoonFacts,
-                      static_cast<uint8_t>(IsDlgButtonChecked(dialog, id) & 1));
+            for (const CheckSetting& check : kChecks) {
+                if (check.id == id) {
+                    CheckClicked(check);
+                }
+            }
             return;
         case kIdAddCity:
-            CityListAdd();
+            if (int warning = CityListAdd()) {
+                WarnImpossiblePlace(dialog, warning);
+            }
             return;
         case kIdDeleteCity:
             CityListDelete();
             return;
         case kIdLanguage:
             if (code == CBN_SELCHANGE) {
-                int32_t selection = static_cast<int32_t>(
-                    SendDlgItemMessageA(dialog, kIdLanguage, CB_GETCURSEL, 0, 0));
-                SelectLanguage(selection);
-                SettingsApplyTexts();
-                SettingsWriteBinary(kSettingsSubkey, kSettingLanguage, &selection, 4);
-                FillCities();
+                LanguageChosen(dialog);
             }
             return;
         case kIdAbout:
@@ -219,9 +287,57 @@ const DialogTemplate* SettingsDialogTemplate() {
     return &kTemplate;
 }
 
+bool ParseCoordinateField(const char* text, bool signAllowed, double* value) {
+    const char* p = text;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (blank(*p)) {
+        ++p;
+    }
+    bool negative = false, signed_ = false;
+    if (signAllowed && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        signed_ = true;
+        ++p;
+    }
+    std::string number;
+    bool digits = false, separated = false;
+    for (; *p != 0 && !blank(*p); ++p) {
+        if (*p >= '0' && *p <= '9') {
+            number.push_back(*p);
+            digits = true;
+        } else if ((*p == '.' || *p == ',') && !separated) {
+            number.push_back('.');
+            separated = true;
+        } else {
+            return false;
+        }
+    }
+    while (blank(*p)) {
+        ++p;
+    }
+    if (*p != 0 || (!digits && (signed_ || separated))) {
+        return false;  // a second number, or a lone sign or separator
+    }
+    double result = 0.0;
+    if (digits) {
+        if (number.front() == '.') {
+            number.insert(number.begin(), '0');
+        }
+        auto parsed = std::from_chars(number.data(), number.data() + number.size(), result);
+        if (parsed.ec != std::errc() || !std::isfinite(result)) {
+            return false;
+        }
+    }
+    *value = negative ? -result : result;
+    return true;
+}
+
 DegreesMinutesSeconds SplitAngle(double angle) {
     double a = std::fabs(angle);
     DegreesMinutesSeconds s;
+    if (!(a <= 360.0)) {
+        return s;  // never converted: the integers could not hold it
+    }
     double degrees = std::floor(a);
     double minutes = std::floor((a - degrees) * 60.0);
     double seconds = ((a - degrees) * 60.0 - minutes) * 60.0;
@@ -253,21 +369,23 @@ void SettingsShowPlace() {
     WritePlace();
 }
 
-void SettingsReadPlace() {
-    placeLatitude = ReadField(kIdLatitudeDegrees) + ReadField(kIdLatitudeMinutes) / 60.0 +
-                    ReadField(kIdLatitudeSeconds) / 3600.0;
-    placeLongitude = ReadField(kIdLongitudeDegrees) + ReadField(kIdLongitudeMinutes) / 60.0 +
-                     ReadField(kIdLongitudeSeconds) / 3600.0;
+int SettingsReadTypedPlace() {
+    double latitude = 0, longitude = 0;
+    bool latitudeRead = ReadAngle(kIdLatitudeDegrees, &latitude);
+    bool longitudeRead = ReadAngle(kIdLongitudeDegrees, &longitude);
+    if (!longitudeRead || !SettingsAngleValid(longitude, kSettingsLongitudeLimit)) {
+        return 39;
+    }
+    if (!latitudeRead || !SettingsAngleValid(latitude, kSettingsLatitudeLimit)) {
+        return 40;
+    }
     char text[64] = {};
     GetDlgItemTextA(settingsDialogWindow, kIdLatitudeButton, text, sizeof text);
-    if (std::strcmp(text, UiTextGet(9)) != 0) {
-        placeLatitude = -placeLatitude;
-    }
+    placeLatitude = std::strcmp(text, UiTextGet(9)) != 0 ? -latitude : latitude;
     GetDlgItemTextA(settingsDialogWindow, kIdLongitudeButton, text, sizeof text);
-    if (std::strcmp(text, UiTextGet(11)) != 0) {
-        placeLongitude = -placeLongitude;
-    }
+    placeLongitude = std::strcmp(text, UiTextGet(11)) != 0 ? -longitude : longitude;
     WritePlace();
+    return 0;
 }
 
 void SettingsApplyTexts() {

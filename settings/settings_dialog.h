@@ -50,15 +50,27 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 INT_PTR SettingsDialogRun(HWND owner);
 
 // Shows the place in the six fields and the two hemisphere buttons, and
-// writes Latitude and Longitude.
+// writes Latitude and Longitude (a place that is no finite angle within
+// ±90° / ±180° is never written).
 void SettingsShowPlace();
-// Reads the six fields and the two buttons into the place, and writes it.
-void SettingsReadPlace();
+// Reads the six fields and the two buttons. A place that every field gives
+// as a number and that lies within ±90° / ±180° becomes the place and is
+// written; 0 is returned. Otherwise nothing changes and the interface text
+// that names the impossible coordinate is returned: 39 (longitude) before
+// 40 (latitude).
+int SettingsReadTypedPlace();
+// A coordinate field's text as a number. The degrees field may start with a
+// sign (a negative number is the other hemisphere); minutes and seconds are
+// plain. Digits with at most one decimal separator, '.' or ',' in either
+// language, blanks around them, nothing else; an empty field is 0. False for
+// anything else (an exponent, hex, "inf", "nan", a second separator or sign).
+bool ParseCoordinateField(const char* text, bool signAllowed, double* value);
 // Sets every text of the dialog from the interface texts.
 void SettingsApplyTexts();
 
 // An angle's absolute value as whole degrees, minutes and seconds, the
-// seconds rounded half up, 60 seconds and 60 minutes folded upwards.
+// seconds rounded half up, 60 seconds and 60 minutes folded upwards. An
+// angle that is not finite or beyond a full turn shows as 0 0 0.
 struct DegreesMinutesSeconds {
     int degrees = 0, minutes = 0, seconds = 0;
 };

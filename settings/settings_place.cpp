@@ -11,8 +11,8 @@ namespace {
 // `limit` degrees is taken as unreadable, like an absent one.
 bool ReadCoordinate(const char* name, double preset, double limit, double* result) {
     double value = preset;
-    if (!SettingsReadValue(kSettingsSubkey, name, &value, sizeof value) || !std::isfinite(value) ||
-        std::fabs(value) > limit) {
+    if (!SettingsReadValue(kSettingsSubkey, name, &value, sizeof value) ||
+        !SettingsAngleValid(value, limit)) {
         return false;
     }
     *result = value;
@@ -20,6 +20,15 @@ bool ReadCoordinate(const char* name, double preset, double limit, double* resul
 }
 
 }  // namespace
+
+bool SettingsAngleValid(double degrees, double limit) {
+    return std::isfinite(degrees) && std::fabs(degrees) <= limit;
+}
+
+bool SettingsPlaceValid(double latitude, double longitude) {
+    return SettingsAngleValid(latitude, kSettingsLatitudeLimit) &&
+           SettingsAngleValid(longitude, kSettingsLongitudeLimit);
+}
 
 double SettingsLongitudeFromStandardBias(int32_t standardBiasMinutes) {
     double hours = -static_cast<double>(standardBiasMinutes) / 60.0;
@@ -38,12 +47,14 @@ double SettingsLongitudeFromStandardBias(int32_t standardBiasMinutes) {
 SettingsPlace SettingsReadPlace(int languageOffset, int32_t standardBiasMinutes) {
     SettingsPlace place;
     double latitudeFallback = languageOffset == kUiTextEnglish ? 40.0 : 55.0;
-    if (!ReadCoordinate(kSettingLatitude, latitudeFallback, 90.0, &place.latitude)) {
+    if (!ReadCoordinate(kSettingLatitude, latitudeFallback, kSettingsLatitudeLimit,
+                        &place.latitude)) {
         place.latitude = latitudeFallback;
         place.latitudeDefaulted = true;
     }
     double longitudeFallback = SettingsLongitudeFromStandardBias(standardBiasMinutes);
-    if (!ReadCoordinate(kSettingLongitude, longitudeFallback, 180.0, &place.longitude)) {
+    if (!ReadCoordinate(kSettingLongitude, longitudeFallback, kSettingsLongitudeLimit,
+                        &place.longitude)) {
         place.longitude = longitudeFallback;
         place.longitudeDefaulted = true;
     }

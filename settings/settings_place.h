@@ -6,6 +6,16 @@
 
 #include <cstdint>
 
+// The largest latitude and longitude a place may hold, in degrees.
+constexpr double kSettingsLatitudeLimit = 90.0;
+constexpr double kSettingsLongitudeLimit = 180.0;
+
+// True for an angle that a place may hold: finite and at most `limit`
+// degrees either way. Every writer of a place checks it first, and every
+// reader takes a value that fails it as damaged.
+bool SettingsAngleValid(double degrees, double limit);
+bool SettingsPlaceValid(double latitude, double longitude);
+
 struct SettingsPlace {
     double latitude = 0.0;            // degrees, north positive
     double longitude = 0.0;           // degrees, east positive

@@ -6,6 +6,7 @@
 //
 //   printf 'pick city Paris\nok\n' | nocturo-dialog
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -52,10 +53,49 @@ constexpr Alias kAliases[] = {
     {"mail", kIdAboutMailLink},
 };
 
+// The length of the well-formed UTF-8 sequence at `at`, or 0 (a stray,
+// overlong or surrogate byte, a sequence cut short, a code point past
+// U+10FFFF).
+size_t Utf8SequenceLength(const std::string& text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    const auto second = static_cast<unsigned char>(text[length > 1 ? at + 1 : at]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+// A JSON string. Bytes that are not well-formed UTF-8 (typed binary, say)
+// each become U+FFFD, so every line printed parses.
 std::string Json(const std::string& utf8) {
     std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t at = 0; at < utf8.size();) {
+        size_t length = Utf8SequenceLength(utf8, at);
+        if (length == 0) {
+            out += "\ufffd";
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            out.append(utf8, at, length);
+            at += length;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(utf8[at++]);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -195,6 +235,9 @@ std::string DialogJson(const DialogRecord* d) {
     return out + "]}";
 }
 
+// Notes on values that JSON cannot carry as they are, for the next report.
+std::vector<std::string> notes;
+
 std::string SettingsJson() {
     std::string out = "{";
     bool first = true;
@@ -211,9 +254,14 @@ std::string SettingsJson() {
             if (!SettingsReadValue(kSettingsSubkey, v.name, &d, 8)) {
                 continue;
             }
-            char text[40];
-            std::snprintf(text, sizeof text, "%.10g", d);
-            value = text;
+            if (std::isfinite(d)) {
+                char text[40];
+                std::snprintf(text, sizeof text, "%.10g", d);
+                value = text;
+            } else {
+                value = "null";
+                notes.push_back(std::string(v.name) + " is not a finite number");
+            }
         } else if (v.kind == kSettingsInt32) {
             int32_t i = 0;
             if (!SettingsReadValue(kSettingsSubkey, v.name, &i, 4)) {
@@ -237,6 +285,19 @@ std::string SettingsJson() {
 std::vector<std::string> opened;
 void RecordOpen(const std::string& address) {
     opened.push_back(address);
+}
+
+// ',"notes":[...]' for the notes gathered since the last report, or "".
+std::string NotesJson() {
+    if (notes.empty()) {
+        return "";
+    }
+    std::string out = ",\"notes\":[";
+    for (size_t i = 0; i < notes.size(); ++i) {
+        out += (i ? "," : "") + Json(notes[i]);
+    }
+    notes.clear();
+    return out + "]";
 }
 
 struct Script {
@@ -273,11 +334,32 @@ void Report(Script& s) {
         out += (i ? "," : "") + Json(opened[i]);
     }
     opened.clear();
-    out += "],\"settings\":" + SettingsJson() + "}";
+    out += "],\"settings\":" + SettingsJson();
+    out += NotesJson() + "}";
     std::fputs(out.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// A whole number of at most 9 digits and at most `largest`, with an
+// optional minus when `negativeAllowed`; false for anything else.
+bool ParseNumber(const std::string& word, int largest, bool negativeAllowed, int* value) {
+    size_t at = negativeAllowed && !word.empty() && word[0] == '-' ? 1 : 0;
+    size_t digits = word.size() - at;
+    if (digits == 0 || digits > 9 ||
+        word.find_first_not_of("0123456789", at) != std::string::npos) {
+        return false;
+    }
+    int number = std::stoi(word.substr(at));
+    if (number > largest) {
+        return false;
+    }
+    *value = at ? -number : number;
+    return true;
+}
+
+// The longest a `wait` may take.
+constexpr int kLongestWaitMs = 60000;
 
 int ControlId(const std::string& word) {
     for (const Alias& a : kAliases) {
@@ -285,9 +367,8 @@ int ControlId(const std::string& word) {
             return a.id;
         }
     }
-    char* end = nullptr;
-    long id = std::strtol(word.c_str(), &end, 10);
-    return (!word.empty() && *end == 0) ? static_cast<int>(id) : 0;
+    int id = 0;
+    return ParseNumber(word, 0xFFFF, true, &id) ? id : 0;
 }
 
 std::string ToCp1251(const std::string& utf8) {
@@ -321,7 +402,9 @@ bool Perform(HWND dialog, Script& s, const std::string& line) {
         }
         int position = -1;
         if (verb == "pickat") {
-            position = std::atoi(text.c_str());
+            if (!ParseNumber(text, 1 << 20, false, &position)) {
+                return false;
+            }
         } else {
             std::string name = ToCp1251(text);
             position = static_cast<int>(
@@ -359,8 +442,20 @@ bool Perform(HWND dialog, Script& s, const std::string& line) {
     if (verb == "cancel" || verb == "escape" || verb == "close") {
         return PersonPressesEscape(dialog) == 1;
     }
+    if (verb == "key") {
+        int delta = text == "up"         ? -1
+                    : text == "down"     ? 1
+                    : text == "pageup"   ? -10
+                    : text == "pagedown" ? 10
+                                         : 0;
+        return delta != 0 && PersonMovesSelection(dialog, ControlId(word), delta) == 1;
+    }
     if (verb == "wait") {
-        DialogWait(std::atoi(rest.c_str()));
+        int milliseconds = 0;
+        if (!ParseNumber(rest, kLongestWaitMs, false, &milliseconds)) {
+            return false;
+        }
+        DialogWait(milliseconds);
         return true;
     }
     if (verb == "state") {
@@ -425,8 +520,9 @@ int main(int argc, char** argv) {
             stderr,
             "usage: nocturo-dialog [settings|about] < actions\n"
             "actions, one a line: type ID TEXT | click ID | pick ID NAME | pickat ID N |\n"
-            "  language en|ru | answer yes|no|ok|cancel | folder PATH | ok | return [ID] |\n"
-            "  cancel | wait MS | state   (ID: a number or a name such as city, lat-deg)\n");
+            "  key ID up|down|pageup|pagedown | language en|ru | answer yes|no|ok|cancel |\n"
+            "  folder PATH | ok | return [ID] | cancel | wait MS (at most 60000) | state\n"
+            "  (ID: a number or a name such as city, lat-deg)\n");
         return 64;
     }
     Script script;
@@ -445,7 +541,8 @@ int main(int argc, char** argv) {
         result = AboutBoxRun(0);
     }
     Report(script);
-    std::printf("{\"ended\":true,\"result\":%d,\"settings\":%s}\n", static_cast<int>(result),
-                SettingsJson().c_str());
+    std::string settings = SettingsJson();
+    std::printf("{\"ended\":true,\"result\":%d,\"settings\":%s%s}\n", static_cast<int>(result),
+                settings.c_str(), NotesJson().c_str());
     return static_cast<int>(result);
 }

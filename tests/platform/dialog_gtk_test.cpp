@@ -35,8 +35,11 @@ INT_PTR Proc(HWND d, UINT message, WPARAM wParam, LPARAM) {
             SendDlgItemMessageA(d, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         }
         SetTimer(d, 1, 50, nullptr);
-        // The person types into the focused field and presses Return there.
-        std::system("(sleep 1; xdotool type --delay 50 'Oslo'; xdotool key Return) &");
+        // The person types into the focused field and presses Return there,
+        // once the window is shown and has the keyboard.
+        std::system(
+            "(xdotool search --sync --onlyvisible --name '^GTK test$' windowfocus --sync "
+            "%1 && xdotool type --delay 50 'Oslo' && xdotool key Return) &");
         return 0;
     }
     if (message == WM_TIMER) {

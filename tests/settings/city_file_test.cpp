@@ -169,6 +169,43 @@ TEST_F(CityFileRewriteTest, ADamagedTailIsKeptAndTheCountMadeRight) {
     EXPECT_EQ(Read(), before);
 }
 
+// A file of one byte has no count: the byte is a damaged tail, kept after
+// the records that are added.
+TEST_F(CityFileRewriteTest, AddingToAOneByteFileKeepsItsByte) {
+    Write({0x7A});
+    auto add = [](const CityFileContents&, std::vector<CityRecord>* r) {
+        r->push_back(City("Here"));
+        return true;
+    };
+    ASSERT_EQ(CityFileRewrite(path_, false, add, nullptr), kCityRewriteDone);
+    Bytes expected = {1, 0};
+    CityRecordEncode(City("Here"), &expected);
+    expected.push_back(0x7A);
+    EXPECT_EQ(Read(), expected);
+}
+
+// A city file reached through a link: the file it leads to is changed, the
+// link stays a link; a dangling link is refused and left as it is.
+TEST_F(CityFileRewriteTest, ALinkStaysALinkAndItsTargetChanges) {
+    std::filesystem::create_directory(folder_ + "/elsewhere");
+    std::string target = folder_ + "/elsewhere/towns";
+    std::ofstream(target, std::ios::binary).write("\0\0", 2);
+    std::filesystem::create_symlink("elsewhere/towns", path_);
+    auto add = [](const CityFileContents&, std::vector<CityRecord>* r) {
+        r->push_back(City("Here"));
+        return true;
+    };
+    ASSERT_EQ(CityFileRewrite(path_, false, add, nullptr), kCityRewriteDone);
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(std::filesystem::read_symlink(path_), "elsewhere/towns");
+    EXPECT_EQ(CityFileParse(Read()).records.size(), 1u);
+
+    std::filesystem::remove(target);
+    EXPECT_EQ(CityFileRewrite(path_, true, add, nullptr), kCityRewriteCannotOpen);
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(CityFileRewriteTest, AReadOnlyFileIsRefusedAndKept) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root may write any file";

@@ -1,7 +1,10 @@
 #include "settings/settings_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "settings/city_file.h"
 #include "settings/city_list.h"
 #include "settings/cp1251.h"
+#include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #include "settings/ui_text.h"
 #include "tests/support/temporary_store.h"
@@ -317,7 +321,7 @@ TEST_F(SettingsDialogTest, RussianFieldsReadADecimalCommaAndSwitchingReloadsTheL
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(Get<int32_t>(kSettingLanguage, -9), 1);
     EXPECT_DOUBLE_EQ(Get<double>(kSettingLatitude, 0), 10.0 + 30.5 / 60.0);
-    EXPECT_DOUBLE_EQ(Get<double>(kSettingLongitude, 0), 20.0 + 1.0 / 3600.0);  // '.' ends it
+    EXPECT_DOUBLE_EQ(Get<double>(kSettingLongitude, 0), 20.0 + 1.9 / 3600.0);  // either separator
 }
 
 TEST_F(SettingsDialogTest, AddingCities) {
@@ -449,6 +453,285 @@ TEST_F(SettingsDialogTest, DeletingWithTheFileGoneKeepsEverythingElse) {
     EXPECT_EQ(boxes[1].text, "The file with the cities database is not found!");
     EXPECT_EQ(boxes[1].caption, "Observer place");
     EXPECT_FALSE(std::filesystem::exists(en_));  // never made again by a delete
+}
+
+// Typing in the city field selects the first city, in the list's order,
+// whose name begins with the text, without regard to case (Latin and
+// Cyrillic); the field keeps the text; no match selects nothing and leaves
+// the place. Up and Down go on from the city found, and Return is OK.
+TEST_F(SettingsDialogTest, TypingInTheCityFieldFindsTheCity) {
+    WriteTowns(en_, {City("Paris", 48.8566f, 2.3522f), City("London", 51.5f, -0.12f),
+                     City("Sydney", -33.87f, 151.21f), City("Sydenham", -33.91f, 151.17f),
+                     City("Los Angeles", 34.05f, -118.24f), City("Londrina", -23.3f, -51.16f)});
+    WriteTowns(ru_, {City(Cp("Москва"), 55.75f, 37.62f), City(Cp("Мосул"), 36.34f, 43.13f),
+                     City(Cp("Сидней"), -33.87f, 151.21f), City(Cp("Лондон"), 51.5f, -0.12f)});
+    Set<uint8_t>(kSettingPlaceOther, 1);
+    Set<double>(kSettingLatitude, 10.0);
+    Set<double>(kSettingLongitude, 20.0);
+    struct Row {
+        int language;  // 0 English, 1 Russian
+        const char* typed;
+        const char* found;  // "" for none
+    };
+    const Row rows[] = {
+        {0, "Sydn", "Sydney"}, {0, "sYDE", "Sydenham"}, {0, "Syd", "Sydenham"},  // two names
+        {0, "lond", "London"}, {0, "Zz", ""},           {0, "", ""},
+        {1, "сид", "Сидней"},  {1, "МОС", "Москва"},    {1, "мОсУ", "Мосул"},
+        {1, "Sydn", ""},       {1, "Сиднейск", ""},
+    };
+    actions = {[&](HWND d) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.typed);
+            if (row.language == 1 && Control(d, kIdLanguage).selection == 0) {
+                PersonPicks(d, kIdLanguage, 1);
+            }
+            double latitude = placeLatitude, longitude = placeLongitude;
+            std::string typed = Cp(row.typed), found = Cp(row.found);
+            PersonTypes(d, kIdCityList, typed.c_str());
+            const ControlRecord& list = Control(d, kIdCityList);
+            EXPECT_EQ(list.text, typed);  // the field keeps what was typed
+            if (found.empty()) {
+                EXPECT_EQ(list.selection, -1);
+                EXPECT_EQ(placeLatitude, latitude);
+                EXPECT_EQ(placeLongitude, longitude);
+                continue;
+            }
+            ASSERT_GE(list.selection, 0);
+            EXPECT_EQ(list.items[static_cast<size_t>(list.selection)], found);
+            EXPECT_EQ(Get<uint8_t>(kSettingPlaceOther, 9), 0);
+            for (const CityRecord& r : ReadTowns(row.language ? ru_ : en_)) {
+                if (r.name == found) {
+                    EXPECT_EQ(Get<double>(kSettingLatitude, 0), double{r.latitude});
+                    EXPECT_EQ(Get<double>(kSettingLongitude, 0), double{r.longitude});
+                }
+            }
+        }
+        // From Мосул one up is Москва; the field shows it.
+        PersonTypes(d, kIdCityList, Cp("мосу").c_str());
+        EXPECT_EQ(PersonMovesSelection(d, kIdCityList, -1), 1);
+        EXPECT_EQ(Text(d, kIdCityList), Cp("Москва"));
+        PersonPressesReturn(d, 0);
+    }};
+    EXPECT_EQ(Run(), 1);
+    EXPECT_DOUBLE_EQ(Get<double>(kSettingLatitude, 0), 55.75);
+    EXPECT_EQ(Get<uint8_t>(kSettingPlaceOther, 9), 0);
+}
+
+// A change of language keeps the place: the new list selects a city within
+// 0.05 degrees of it (the place stays exactly as it was), or nothing.
+TEST_F(SettingsDialogTest, ChangingTheLanguageKeepsThePlace) {
+    WriteTowns(en_, {City("London", 51.5f, -0.12f), City("Sydney", -33.87f, 151.21f)});
+    WriteTowns(ru_, {City(Cp("Лондон"), 51.5f, -0.12f)});
+    const double sydney = double{-33.87f};
+    actions = {[&](HWND d) {
+                   EXPECT_EQ(Text(d, kIdCityList), "London");  // position 0: the fallback
+                   PersonTypes(d, kIdCityList, "Sydn");
+                   EXPECT_EQ(Get<double>(kSettingLatitude, 0), sydney);
+                   PersonPicks(d, kIdLanguage, 1);
+               },
+               [&](HWND d) {
+                   EXPECT_EQ(Control(d, kIdCityList).selection, -1);
+                   EXPECT_EQ(Get<uint8_t>(kSettingPlaceOther, 9), 1);
+                   EXPECT_EQ(Get<double>(kSettingLatitude, 0), sydney);
+                   EXPECT_EQ(Fields(d), "33 52 12 151 12 36");
+                   PersonPicks(d, kIdLanguage, 0);
+               },
+               [&](HWND d) {
+                   EXPECT_EQ(Text(d, kIdCityList), "Sydney");
+                   EXPECT_EQ(Get<uint8_t>(kSettingPlaceOther, 9), 0);
+                   EXPECT_EQ(Get<double>(kSettingLatitude, 0), sydney);
+                   PersonPressesEscape(d);
+               }};
+    EXPECT_EQ(Run(), 2);
+
+    // A city near enough in the other list is selected; the place stays.
+    WriteTowns(ru_, {City(Cp("Лондон"), 51.5f, -0.12f), City(Cp("Сидней"), -33.9f, 151.2f),
+                     City(Cp("Сидней-2"), -33.95f, 151.21f)});
+    actions = {[&](HWND d) { PersonPicks(d, kIdLanguage, 1); },
+               [&](HWND d) {
+                   EXPECT_EQ(Text(d, kIdCityList), Cp("Сидней"));
+                   EXPECT_EQ(Get<uint8_t>(kSettingPlaceOther, 9), 0);
+                   EXPECT_EQ(Get<double>(kSettingLatitude, 0), sydney);
+                   EXPECT_EQ(Get<int32_t>(kSettingCityCurrentRu, -9), 1);
+                   PersonPressesEscape(d);
+               }};
+    EXPECT_EQ(Run(), 2);
+}
+
+// Typed coordinates are read with a conversion that refuses what is no
+// number; a place that is none, or out of range, gives the range warning
+// on OK and on Add, and nothing is written anywhere.
+TEST_F(SettingsDialogTest, ImpossibleTypedCoordinatesAreNeverWritten) {
+    struct Row {
+        int language;
+        int field;
+        const char* text;
+        int warning;      // the interface text shown, 0 when the place is taken
+        double expected;  // the stored coordinate of that field when taken
+    };
+    const Row rows[] = {
+        {0, kIdLatitudeDegrees, "1e999", 40, 0},
+        {0, kIdLatitudeDegrees, "-1e999", 40, 0},
+        {0, kIdLatitudeDegrees, "nan", 40, 0},
+        {0, kIdLongitudeDegrees, "inf", 39, 0},
+        {0, kIdLongitudeDegrees, "99999999999", 39, 0},
+        {0, kIdLatitudeDegrees, "0x10", 40, 0},
+        {0, kIdLatitudeDegrees, "1,5", 0, 1.5},
+        {1, kIdLatitudeDegrees, "1,5", 0, 1.5},
+        {1, kIdLongitudeDegrees, "1.5", 0, 1.5},
+        {0, kIdLongitudeDegrees, "123456789012345678", 39, 0},
+        {0, kIdLatitudeMinutes, "-30", 40, 0},
+        {0, kIdLatitudeDegrees, "-7", 0, -7.0},  // the other hemisphere
+        {0, kIdLatitudeDegrees, " 7 ", 0, 7.0},
+        {0, kIdLatitudeDegrees, "1.2.3", 40, 0},
+        {0, kIdLatitudeSeconds, "1e3", 40, 0},
+        {0, kIdLatitudeDegrees, "123456789012345678901234567890123", 40, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.field));
+        std::remove(en_.c_str());
+        std::remove(ru_.c_str());
+        Set<int32_t>(kSettingLanguage, row.language);
+        Set<uint8_t>(kSettingPlaceOther, 1);
+        Set<double>(kSettingLatitude, 10.0);
+        Set<double>(kSettingLongitude, 20.0);
+        DialogTakeMessageBoxes();
+        std::vector<MessageBoxRecord> boxes;
+        actions = {[&](HWND d) {
+                       PersonTypes(d, row.field, row.text);
+                       PersonTypes(d, kIdCityList, "Nowhere");
+                       answers = {IDNO};
+                       PersonClicks(d, kIdAddCity);  // asks only for a possible place
+                       PersonPressesReturn(d, 0);
+                   },
+                   [&](HWND d) { PersonPressesEscape(d); }};
+        INT_PTR result = Run();
+        boxes = DialogTakeMessageBoxes();
+        double latitude = Get<double>(kSettingLatitude, 0);
+        double longitude = Get<double>(kSettingLongitude, 0);
+        EXPECT_TRUE(SettingsPlaceValid(latitude, longitude)) << latitude << " " << longitude;
+        EXPECT_FALSE(std::filesystem::exists(en_));
+        EXPECT_FALSE(std::filesystem::exists(ru_));
+        if (row.warning != 0) {
+            EXPECT_EQ(result, 2);
+            ASSERT_EQ(boxes.size(), 2u);  // Add, then OK
+            for (const MessageBoxRecord& box : boxes) {
+                EXPECT_EQ(box.text, UiTextGet(row.warning));
+                EXPECT_EQ(box.type, MB_OK | MB_ICONWARNING);
+            }
+            EXPECT_EQ(latitude, 10.0);
+            EXPECT_EQ(longitude, 20.0);
+        } else {
+            EXPECT_EQ(result, 1);
+            ASSERT_EQ(boxes.size(), 1u);  // Add asked; No declined
+            EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONINFORMATION);
+            bool north = row.field <= kIdLatitudeSeconds;
+            EXPECT_DOUBLE_EQ(north ? latitude : longitude, row.expected);
+        }
+    }
+}
+
+// Places that the store or a city file already hold and that are no
+// possible angle are damaged values: never shown as numbers, never taken.
+TEST_F(SettingsDialogTest, DamagedStoredPlacesAndCitiesAreNotTaken) {
+    for (double angle : {1e300, -1e300, HUGE_VAL, std::nan("")}) {
+        DegreesMinutesSeconds dms = SplitAngle(angle);
+        EXPECT_EQ(dms.degrees + dms.minutes + dms.seconds, 0) << angle;
+    }
+    WriteTowns(en_, {City("Broken", HUGE_VALF, 1e18f), City("Fine", 10.5f, 20.25f)});
+    Set<double>(kSettingLatitude, HUGE_VAL);
+    Set<double>(kSettingLongitude, -1e300);
+    Set<uint8_t>(kSettingPlaceOther, 1);
+    actions = {[&](HWND d) {
+        EXPECT_EQ(Fields(d), "55 8 0 60 8 0");  // the start place stands in
+        PersonPicks(d, kIdCityList, 0);         // Broken: the place stays
+        EXPECT_EQ(Fields(d), "55 8 0 60 8 0");
+        PersonTypes(d, kIdCityList, "Bro");
+        EXPECT_EQ(Fields(d), "55 8 0 60 8 0");
+        PersonPicks(d, kIdCityList, 1);
+        EXPECT_EQ(Fields(d), "10 30 0 20 15 0");
+        PersonPressesEscape(d);
+    }};
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(Get<double>(kSettingLatitude, 0), 10.5);
+}
+
+// The store on a file system that takes no writes (read-only, or full):
+// the dialog lists the cities, shows what is stored, puts a box that could
+// not be stored back, keeps the language it could not store, and adds
+// cities to a writable city file. Needs root for a private mount.
+class UnwritableStoreTest : public SettingsDialogTest {
+  protected:
+    void SetUp() override {
+        SettingsDialogTest::SetUp();
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            GTEST_SKIP() << "a private tmpfs for the store needs root and mount namespaces";
+        }
+        std::filesystem::rename(directory_, root_ + "/saved");
+        std::filesystem::create_directory(directory_);
+        ASSERT_EQ(mount("tmpfs", directory_.c_str(), "tmpfs", 0, "size=64k,mode=0700"), 0);
+        mounted_ = true;
+        std::filesystem::copy(root_ + "/saved", directory_,
+                              std::filesystem::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (mounted_) {
+            umount2(directory_.c_str(), MNT_DETACH);
+        }
+        SettingsDialogTest::TearDown();
+    }
+    void ReadOnly() {
+        ASSERT_EQ(mount(nullptr, directory_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+    void Full() {
+        std::ofstream filler(directory_ + "/filler", std::ios::binary);
+        std::string block(1024, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            filler.flush();
+        }
+    }
+    void ShowsWhatIsStored() {
+        EnglishTowns();
+        actions = {[&](HWND d) {
+            EXPECT_EQ(Control(d, kIdCityList).items.size(), 5u);
+            EXPECT_FALSE(Control(d, kIdShowStars).checked);
+            EXPECT_TRUE(Control(d, kIdShowText).checked);
+            PersonClicks(d, kIdShowStars);
+            EXPECT_FALSE(Control(d, kIdShowStars).checked);  // not stored: back
+            PersonClicks(d, kIdShowText);
+            EXPECT_TRUE(Control(d, kIdShowText).checked);
+            PersonPicks(d, kIdLanguage, 1);
+            EXPECT_EQ(Text(d, kIdLanguage), "English");
+            EXPECT_EQ(Text(d, kIdAddCity), "Add place in the list");
+            PersonTypes(d, kIdCityList, "Home");
+            TypePlace(d, "45 30 0", "7 15 0");
+            answers = {IDYES};
+            PersonClicks(d, kIdAddCity);
+            EXPECT_EQ(Control(d, kIdCityList).items.size(), 6u);
+            PersonPressesEscape(d);
+        }};
+        EXPECT_EQ(Run(), 2);
+        std::vector<MessageBoxRecord> boxes = DialogTakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);  // the question to add, nothing about the store
+        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONINFORMATION);
+        EXPECT_EQ(ReadTowns(en_).size(), 6u);
+    }
+    bool mounted_ = false;
+};
+
+TEST_F(UnwritableStoreTest, ReadOnlyStore) {
+    Set<uint8_t>(kSettingShowStar, 0);
+    Set<uint8_t>(kSettingShowText, 1);
+    ReadOnly();
+    ShowsWhatIsStored();
+}
+
+TEST_F(UnwritableStoreTest, FullStore) {
+    Set<uint8_t>(kSettingShowStar, 0);
+    Set<uint8_t>(kSettingShowText, 1);
+    Full();
+    ShowsWhatIsStored();
 }
 
 }  // namespace
