@@ -48,7 +48,6 @@ std::thread worker;
 bool workerSentResult = false;  // the worker's command 1 is the only one taken
 bool cancelledBeforeWorkerEnded = false;
 int exitCode = kSetupExitInterrupted;
-std::string systemDefaults = kXscreensaverSystemDefaults;
 
 int Message(HWND owner, int id, UINT type) {
     return MessageBoxA(owner, SetupTextGet(id), kSetupMessageCaption, type);
@@ -171,13 +170,15 @@ void UnpackOnWorker(HWND dialog) {
 void Finish(HWND dialog, bool copiedAndUnpacked) {
     // The hand-over needs everything in place; a failed registration is a
     // failed install as much as a failed copy.
-    const int ok = copiedAndUnpacked && SetupFinish(&session, systemDefaults);
-    if (!copiedAndUnpacked) {
-        SetupManifestSave(SetupManifestPath(), &session.manifest);
-    }
+    const int ok = SetupFinish(&session, stderr) && copiedAndUnpacked;
     if (ok) {
         SetupStartSettingsProgram(SetupSettingsPrograms());
-        Message(dialog, kSetupComplete, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        // The final text, then what to do next.
+        std::string next;
+        Cp1251FromUtf8(SetupNextSteps(session).c_str(), &next);
+        const std::string text = std::string(SetupTextGet(kSetupComplete)) + "\n\n" + next;
+        MessageBoxA(dialog, text.c_str(), kSetupMessageCaption,
+                    MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         exitCode = kSetupExitComplete;
     } else {
         Message(dialog, kSetupNotComplete, MB_OK | MB_ICONWARNING | MB_TOPMOST);
@@ -259,10 +260,6 @@ const DialogTemplate setupMainTemplate = {133, "", kMainControls,
                                           sizeof kMainControls / sizeof kMainControls[0]};
 const DialogTemplate setupProgressTemplate = {
     130, "", kProgressControls, sizeof kProgressControls / sizeof kProgressControls[0]};
-
-void SetupDialogsSetSystemDefaults(const std::string& path) {
-    systemDefaults = path;
-}
 
 int SetupRunDialogs() {
     session = SetupSession{};
