@@ -12,6 +12,7 @@
 #include "installer/setup_places.h"
 #include "installer/setup_text.h"
 #include "platform/timers.h"
+#include "resources/app_icon.h"
 #include "settings/cp1251.h"
 
 namespace {
@@ -285,49 +286,5 @@ int SetupRunDialogs() {
 }
 
 std::string SetupLogoBitmap() {
-    CarriedFile small;
-    if (!SetupFindResource(kCarriedFirstResource + kCarriedSmallPicture, &small) ||
-        small.size < 54) {
-        return "";
-    }
-    auto le32 = [&](size_t at) {
-        return static_cast<uint32_t>(small.data[at] | small.data[at + 1] << 8 |
-                                     small.data[at + 2] << 16) |
-               static_cast<uint32_t>(small.data[at + 3]) << 24;
-    };
-    const uint32_t offset = le32(10), width = le32(18), height = le32(22);
-    if (width < 2 || height == 0 || offset + static_cast<size_t>(width) * height > small.size) {
-        return "";
-    }
-    // The near side (the left half) sampled into 90 x 90 grey pixels.
-    constexpr int kSide = 90;
-    constexpr int kRow = (kSide * 3 + 3) / 4 * 4;
-    std::string bmp(54 + kRow * kSide, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (size_t i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kSide);
-    put32(22, kSide);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, kRow * kSide);
-    const uint32_t half = width / 2;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const uint32_t sx = static_cast<uint32_t>(x) * half / kSide;
-            const uint32_t sy = static_cast<uint32_t>(y) * height / kSide;
-            const char grey = static_cast<char>(small.data[offset + sy * width + sx]);
-            for (int c = 0; c < 3; ++c) {
-                bmp[static_cast<size_t>(54 + y * kRow + x * 3 + c)] = grey;
-            }
-        }
-    }
-    return bmp;
+    return AppIconPngFile(90);
 }

@@ -44,5 +44,5 @@ constexpr const char* kSetupWelcomeFont = "Sans Serif Bold 14px";
 // exit code: kSetupExitComplete, kSetupExitNotComplete or kSetupExitInterrupted.
 int SetupRunDialogs();
 
-// The 90 x 90 logo: the near side of the carried small picture as a BMP.
+// The 90 x 90 logo: the program's icon (a PNG file).
 std::string SetupLogoBitmap();

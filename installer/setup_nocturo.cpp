@@ -18,6 +18,7 @@
 #include "installer/setup_text.h"
 #include "installer/setup_uninstall.h"
 #include "platform/dialog_gtk.h"
+#include "platform/gtk_app_icon.h"
 
 namespace {
 
@@ -131,5 +132,6 @@ int main(int argc, char** argv) {
                      display);
         return kSetupExitInterrupted;
     }
+    GtkUseAppIcon();
     return SetupRunDialogs();
 }

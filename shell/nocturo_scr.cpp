@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/dialog_gtk.h"
+#include "platform/gtk_app_icon.h"
 #include "platform/messages.h"
 #include "platform/x11_palette.h"
 #include "platform/x11_window.h"
@@ -26,6 +27,7 @@ int RunSettingsDialog(HWND owner) {
             stderr);
         return -1;
     }
+    GtkUseAppIcon();
     return static_cast<int>(SettingsDialogRun(owner));
 }
 
