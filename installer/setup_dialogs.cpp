@@ -35,10 +35,13 @@ const DialogControl kMainControls[] = {
     {kSetupCancelButton, kControlButton, "", 6, 2},
 };
 
+// The bar is wide enough that the window's title ("Setup - Nocturo 3D
+// Screensaver", "Установка заставки Nocturo 3D") fits a window manager's
+// title bar beside its buttons.
 const DialogControl kProgressControls[] = {
     {kSetupProgressIcon, kControlIcon, "system-software-install", 0, 0, 2, 1},
     {kSetupStatusLine, kControlLabel, "", 0, 1, 1, 1, kControlFill},
-    {kSetupProgressBar, kControlProgressBar, "", 1, 1, 1, 1, kControlFill, 0, 40},
+    {kSetupProgressBar, kControlProgressBar, "", 1, 1, 1, 1, kControlFill, 0, 60},
     {kSetupProgressCancel, kControlButton, "", 2, 1},
 };
 
@@ -177,6 +180,9 @@ void Finish(HWND dialog, bool copiedAndUnpacked) {
         // The final text, then what to do next.
         std::string next;
         Cp1251FromUtf8(SetupNextSteps(session).c_str(), &next);
+        while (!next.empty() && next.back() == '\n') {
+            next.pop_back();
+        }
         const std::string text = std::string(SetupTextGet(kSetupComplete)) + "\n\n" + next;
         MessageBoxA(dialog, text.c_str(), kSetupMessageCaption,
                     MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
