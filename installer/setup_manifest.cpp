@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "installer/setup_places.h"
+#include "platform/regular_file.h"
 
 namespace {
+
+// The largest installed file recorded by reading it back (the large
+// picture is 6 MB).
+constexpr size_t kMaxRecordedBytes = 256u << 20;
 
 long WriteBytes(int fd, const void* data, size_t size) {
     return write(fd, data, size);
@@ -132,13 +136,10 @@ void SetupManifestAddFile(SetupManifest* manifest, const std::string& path, cons
 }
 
 int SetupManifestAddWrittenFile(SetupManifest* manifest, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (ReadWholeFile(path.c_str(), kMaxRecordedBytes, &bytes, false).outcome != kFileOk) {
         return 0;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string bytes = content.str();
     SetupManifestAddFile(manifest, path, bytes.data(), bytes.size());
     return 1;
 }
@@ -234,10 +235,11 @@ std::string ResourceBefore(bool had, const std::string& value) {
 
 int SetupManifestLoad(const std::string& path, SetupManifest* manifest) {
     *manifest = SetupManifest{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (ReadWholeFile(path.c_str(), kMaxRecordedBytes, &text).outcome != kFileOk) {
         return 0;
     }
+    std::istringstream in(text);
     SetupXscreensaverRecord& xs = manifest->xscreensaver;
     std::string line;
     while (std::getline(in, line)) {

@@ -7,26 +7,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "installer/desktop_handover.h"
 #include "installer/setup_manifest.h"
 #include "installer/setup_places.h"
 #include "installer/setup_steps.h"
 #include "installer/xscreensaver_choice.h"
+#include "platform/regular_file.h"
 
 namespace {
 
+// The largest installed file read back to check it (the saver, a few MB,
+// and ~/.xscreensaver are far below).
+constexpr size_t kMaxCheckedBytes = 256u << 20;
+
 bool ReadBytes(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    *bytes = content.str();
-    return true;
+    return ReadWholeFile(path.c_str(), kMaxCheckedBytes, bytes, false).outcome == kFileOk;
 }
 
 bool Below(const std::string& path, const std::string& folder) {

@@ -67,12 +67,7 @@ void Append(Lines* lines, const std::string& content) {
 }
 
 std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return "";
-    }
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return XscreensaverTrim(text);
 }
 
 // A command with its blanks collapsed, so "nocturo  -root" is "nocturo -root".

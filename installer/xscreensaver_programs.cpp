@@ -32,12 +32,7 @@ std::string JoinLines(const std::vector<std::string>& lines, bool finalNewline) 
 }
 
 std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return "";
-    }
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return XscreensaverTrim(text);
 }
 
 bool ContinuesOnNextLine(const std::string& line) {
@@ -138,6 +133,15 @@ XscreensaverEntry ParseEntry(const std::string& text) {
 }
 
 }  // namespace
+
+std::string XscreensaverTrim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return "";
+    }
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
 
 std::string XscreensaverShellWord(const std::string& path) {
     if (path.find_first_not_of(

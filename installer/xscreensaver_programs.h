@@ -26,6 +26,9 @@ std::vector<XscreensaverEntry> XscreensaverListPrograms(const std::string& fileT
 // (the path quoted for the shell only when it needs it).
 std::string XscreensaverEntryFor(const std::string& saverPath);
 
+// Text without its leading and trailing blanks (spaces, tabs, '\r').
+std::string XscreensaverTrim(const std::string& text);
+
 // A path as one shell word (quoted only when it needs it).
 std::string XscreensaverShellWord(const std::string& path);
 
