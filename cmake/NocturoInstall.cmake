@@ -12,7 +12,7 @@ set(NOCTURO_LINUX_DIR ${CMAKE_SOURCE_DIR}/resources/linux)
 set(NOCTURO_INSTALL_STAGE ${CMAKE_BINARY_DIR}/install-stage)
 
 # The saver under the name xscreensaver and its settings program look for;
-# Nocturo.scr in the path is a link to it.
+# Nocturo.scr and nocturo in the path are links to it.
 # (Installed as a target, so that a stripping install strips it, then renamed.)
 install(TARGETS nocturo_scr RUNTIME DESTINATION ${NOCTURO_HACK_DIR})
 install(CODE "
@@ -20,7 +20,9 @@ install(CODE "
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${NOCTURO_HACK_DIR}/nocturo\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(CREATE_LINK ../${NOCTURO_HACK_DIR}/nocturo
-         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Nocturo.scr\" SYMBOLIC)")
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Nocturo.scr\" SYMBOLIC)
+    file(CREATE_LINK ../${NOCTURO_HACK_DIR}/nocturo
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nocturo\" SYMBOLIC)")
 install(TARGETS nocturo-sky nocturo-snapshot nocturo-settings
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -29,14 +31,21 @@ install(FILES ${NOCTURO_LINUX_DIR}/nocturo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(PROGRAMS ${NOCTURO_LINUX_DIR}/saver_nocturo DESTINATION ${NOCTURO_LOCKER_DIR})
 
-# The pictures (made at build time) and the city files, when the tree has them.
-install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
-              ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp DESTINATION ${NOCTURO_DATA_DIR})
-foreach(cities town_en town_ru)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/resources/${cities})
-        install(FILES ${CMAKE_SOURCE_DIR}/resources/${cities} DESTINATION ${NOCTURO_DATA_DIR})
-    endif()
+# The applications-menu entry of the settings and its icon, drawn at build
+# time by nocturo-snapshot (resources/CMakeLists.txt).
+install(FILES ${NOCTURO_LINUX_DIR}/nocturo-settings.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(side ${NOCTURO_ICON_SIZES})
+    install(FILES ${NOCTURO_ICON_DIR}/nocturo_${side}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps
+            RENAME nocturo.png)
 endforeach()
+
+# The pictures and the city files, all made at build time.
+install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
+              ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp
+              ${CMAKE_BINARY_DIR}/resources/town_en
+              ${CMAKE_BINARY_DIR}/resources/town_ru DESTINATION ${NOCTURO_DATA_DIR})
 
 # Manual pages, compressed as Debian wants them; Nocturo.scr(1) is nocturo(1).
 set(NOCTURO_MAN_PAGES nocturo nocturo-sky nocturo-snapshot nocturo-settings)
@@ -55,20 +64,25 @@ install(CODE "
     file(CREATE_LINK nocturo.1.gz
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${NOCTURO_MAN_DIR}/Nocturo.scr.1.gz\" SYMBOLIC)")
 
-# The package's copyright and changelog.
-set(NOCTURO_CHANGELOG ${NOCTURO_INSTALL_STAGE}/changelog.gz)
-add_custom_command(OUTPUT ${NOCTURO_CHANGELOG}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${NOCTURO_INSTALL_STAGE}
-    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/resources/linux/changelog > ${NOCTURO_CHANGELOG}
-    DEPENDS ${CMAKE_SOURCE_DIR}/resources/linux/changelog VERBATIM)
-install(FILES ${NOCTURO_LINUX_DIR}/copyright ${NOCTURO_CHANGELOG} DESTINATION ${NOCTURO_DOC_DIR})
-add_custom_target(install_files ALL DEPENDS ${NOCTURO_MAN_OUTPUTS} ${NOCTURO_CHANGELOG})
+# The package's copyright and changelog. The changelog's sign-off line is
+# the maintainer's, filled in when installing (cmake/NocturoMaintainer.cmake).
+install(FILES ${NOCTURO_LINUX_DIR}/copyright DESTINATION ${NOCTURO_DOC_DIR})
+install(CODE "
+    include(${CMAKE_SOURCE_DIR}/cmake/NocturoMaintainer.cmake)
+    configure_file(${NOCTURO_LINUX_DIR}/changelog ${NOCTURO_INSTALL_STAGE}/changelog @ONLY)
+    execute_process(COMMAND gzip -9nf ${NOCTURO_INSTALL_STAGE}/changelog)
+    file(INSTALL ${NOCTURO_INSTALL_STAGE}/changelog.gz
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${NOCTURO_DOC_DIR}\")")
+
+add_custom_target(install_files ALL DEPENDS ${NOCTURO_MAN_OUTPUTS})
+add_dependencies(install_files town_files icons moon_pictures)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nocturo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Nocturo developers")
-set(CPACK_PACKAGE_CONTACT "Nocturo developers <nocturo@example.org>")
+# The maintainer is read when the package is made, not when configured.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/NocturoMaintainer.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -84,8 +98,10 @@ phase and the tilt of its bright limb follow the true direction of the Sun
 for the observer's place at the current moment, and the times of moonrise,
 moonset, sunrise and sunset are shown over the picture.
 
-The package installs the saver for xscreensaver and its settings program,
-a saver module for xsecurelock, a screensaver entry for MATE and the tools
-nocturo-sky, nocturo-snapshot and nocturo-settings.")
+The package installs the saver for xscreensaver, its settings (Nocturo in
+the applications menu), a saver module for xsecurelock, a screensaver entry
+for MATE and the tools nocturo-sky, nocturo-snapshot and nocturo-settings.
+The command nocturo --use-in-xscreensaver makes it the screen saver that
+xscreensaver runs.")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D Moon screen saver")
 include(CPack)

@@ -4,27 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "installer/setup_places.h"
+#include "installer/xscreensaver_choice.h"
 #include "installer/xscreensaver_programs.h"
 
 extern char** environ;
 
 namespace {
-
-int ReadText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return 0;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    *text = content.str();
-    return 1;
-}
 
 // A Desktop Entry value with the reserved characters of Exec quoted.
 std::string DesktopExecArgument(const std::string& path) {
@@ -69,48 +59,48 @@ std::string FindOnPath(const std::string& program) {
 }  // namespace
 
 std::string SetupXscreensaverFile() {
-    return SetupHomeFolder() + "/.xscreensaver";
+    return XscreensaverUserFile();
 }
 
 std::string SetupDesktopFile() {
     return SetupDataHome() + "/applications/screensavers/nocturo.desktop";
 }
 
-int SetupRegisterWithXscreensaver(SetupSession* session, const std::string& systemDefaults) {
-    std::string path = SetupXscreensaverFile();
-    // A link (a dotfiles folder) is followed, so the link itself stays.
-    char resolved[4096];
-    if (realpath(path.c_str(), resolved) != nullptr) {
-        path = resolved;
-    }
-    std::string before;
-    const bool existed = ReadText(path, &before) == 1;
-    std::string system;
-    ReadText(systemDefaults, &system);
+int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
+    const std::string path = SetupXscreensaverFile();
     const std::string entry = XscreensaverEntryFor(session->saverPath);
-    std::string replaced;
-    const std::string after = XscreensaverAddEntry(existed ? before : "", system, entry, &replaced);
-    if (existed && after == before) {
-        return 1;  // already listed
+    const XscreensaverFileChange change = XscreensaverChooseInFile(path, entry);
+    if (change.outcome == kXscreensaverUnchanged) {
+        return 1;  // chosen already (a second install)
     }
-    unsigned mode = 0644;
-    struct stat info {};
-    if (existed && stat(path.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
+    if (change.outcome == kXscreensaverRefused) {
+        // The person's own arrangement (a link, a read-only file) is kept;
+        // the saver is installed all the same.
+        std::fprintf(err, "setup_nocturo: %s\n", change.problem.c_str());
+        return 1;
     }
-    if (!SetupWriteFileAtomically(path, after.data(), after.size(), mode)) {
+    if (change.outcome != kXscreensaverChosen) {
+        std::fprintf(err, "setup_nocturo: %s\n", change.problem.c_str());
         return 0;
     }
-    SetupManifest& manifest = session->manifest;
-    if (manifest.xscreensaverEntry.empty()) {
-        manifest.xscreensaverReplaced = replaced;
-        if (!existed) {
-            manifest.xscreensaverCreated = true;
-            manifest.xscreensaverCreatedHash =
-                SetupTextHash(XscreensaverRemoveEntry(after, entry, ""));
+    SetupXscreensaverRecord& record = session->manifest.xscreensaver;
+    if (!record.recorded || record.entry != entry) {
+        // The bytes before this install, kept to be given back.
+        if (change.existed) {
+            const std::string keep = SetupXscreensaverBeforePath();
+            if (!SetupCreateFolder(keep.substr(0, keep.find_last_of('/')), &session->manifest) ||
+                !SetupWriteFileAtomically(keep, change.before.data(), change.before.size(), 0600)) {
+                std::fprintf(err, "setup_nocturo: cannot keep a copy of %s: %s\n", path.c_str(),
+                             std::strerror(errno));
+            }
         }
+        record.existed = change.existed;
+        record.entry = entry;
+        record.undo = change.undo;
     }
-    manifest.xscreensaverEntry = entry;
+    record.recorded = true;
+    record.afterHash = SetupTextHash(change.after);
+    XscreensaverTellDaemon();
     return 1;
 }
 
@@ -138,7 +128,7 @@ int SetupWriteDesktopFile(SetupSession* session) {
     if (!SetupWriteFileAtomically(path, text.data(), text.size(), 0644)) {
         return 0;
     }
-    SetupManifestAddFile(&session->manifest, path);
+    SetupManifestAddFile(&session->manifest, path, text.data(), text.size());
     return 1;
 }
 
@@ -164,8 +154,8 @@ int SetupStartSettingsProgram(const std::vector<std::string>& programs) {
     return 0;
 }
 
-int SetupHandOver(SetupSession* session, const std::string& systemDefaults) {
-    const int registered = SetupRegisterWithXscreensaver(session, systemDefaults);
+int SetupHandOver(SetupSession* session, FILE* err) {
+    const int registered = SetupRegisterWithXscreensaver(session, err);
     const int desktop = SetupWriteDesktopFile(session);
     return registered && desktop;
 }

@@ -5,13 +5,11 @@
 // desktop screen-saver settings look for savers, and the start of
 // xscreensaver's settings program.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "installer/setup_steps.h"
-
-// The system's xscreensaver defaults, the list a new ~/.xscreensaver starts from.
-constexpr const char* kXscreensaverSystemDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
 // ~/.xscreensaver.
 std::string SetupXscreensaverFile();
@@ -19,9 +17,11 @@ std::string SetupXscreensaverFile();
 // $XDG_DATA_HOME/applications/screensavers/nocturo.desktop.
 std::string SetupDesktopFile();
 
-// Adds the installed saver to ~/.xscreensaver (written atomically; nothing is
-// written when it is already listed). 1 on success.
-int SetupRegisterWithXscreensaver(SetupSession* session, const std::string& systemDefaults);
+// Makes the installed saver the chosen one in ~/.xscreensaver (its entry
+// first in the list, mode "one", selected on it), keeping the bytes before
+// for removal, and tells a running daemon. A link or a read-only file there
+// is left alone with a note on `err` (the install still counts). 1 on success.
+int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err);
 
 // Writes the .desktop file for the installed saver. 1 on success.
 int SetupWriteDesktopFile(SetupSession* session);
@@ -36,4 +36,4 @@ std::vector<std::string> SetupSettingsPrograms();
 int SetupStartSettingsProgram(const std::vector<std::string>& programs);
 
 // Both registrations. 1 when both succeeded.
-int SetupHandOver(SetupSession* session, const std::string& systemDefaults);
+int SetupHandOver(SetupSession* session, FILE* err);

@@ -12,6 +12,7 @@
 #include "installer/setup_places.h"
 #include "installer/setup_text.h"
 #include "platform/timers.h"
+#include "resources/app_icon.h"
 #include "settings/cp1251.h"
 
 namespace {
@@ -34,10 +35,13 @@ const DialogControl kMainControls[] = {
     {kSetupCancelButton, kControlButton, "", 6, 2},
 };
 
+// The bar is wide enough that the window's title ("Setup - Nocturo 3D
+// Screensaver", "Установка заставки Nocturo 3D") fits a window manager's
+// title bar beside its buttons.
 const DialogControl kProgressControls[] = {
     {kSetupProgressIcon, kControlIcon, "system-software-install", 0, 0, 2, 1},
     {kSetupStatusLine, kControlLabel, "", 0, 1, 1, 1, kControlFill},
-    {kSetupProgressBar, kControlProgressBar, "", 1, 1, 1, 1, kControlFill, 0, 40},
+    {kSetupProgressBar, kControlProgressBar, "", 1, 1, 1, 1, kControlFill, 0, 60},
     {kSetupProgressCancel, kControlButton, "", 2, 1},
 };
 
@@ -48,7 +52,6 @@ std::thread worker;
 bool workerSentResult = false;  // the worker's command 1 is the only one taken
 bool cancelledBeforeWorkerEnded = false;
 int exitCode = kSetupExitInterrupted;
-std::string systemDefaults = kXscreensaverSystemDefaults;
 
 int Message(HWND owner, int id, UINT type) {
     return MessageBoxA(owner, SetupTextGet(id), kSetupMessageCaption, type);
@@ -171,13 +174,18 @@ void UnpackOnWorker(HWND dialog) {
 void Finish(HWND dialog, bool copiedAndUnpacked) {
     // The hand-over needs everything in place; a failed registration is a
     // failed install as much as a failed copy.
-    const int ok = copiedAndUnpacked && SetupFinish(&session, systemDefaults);
-    if (!copiedAndUnpacked) {
-        SetupManifestSave(SetupManifestPath(), &session.manifest);
-    }
+    const int ok = SetupFinish(&session, stderr) && copiedAndUnpacked;
     if (ok) {
         SetupStartSettingsProgram(SetupSettingsPrograms());
-        Message(dialog, kSetupComplete, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        // The final text, then what to do next.
+        std::string next;
+        Cp1251FromUtf8(SetupNextSteps(session).c_str(), &next);
+        while (!next.empty() && next.back() == '\n') {
+            next.pop_back();
+        }
+        const std::string text = std::string(SetupTextGet(kSetupComplete)) + "\n\n" + next;
+        MessageBoxA(dialog, text.c_str(), kSetupMessageCaption,
+                    MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         exitCode = kSetupExitComplete;
     } else {
         Message(dialog, kSetupNotComplete, MB_OK | MB_ICONWARNING | MB_TOPMOST);
@@ -260,10 +268,6 @@ const DialogTemplate setupMainTemplate = {133, "", kMainControls,
 const DialogTemplate setupProgressTemplate = {
     130, "", kProgressControls, sizeof kProgressControls / sizeof kProgressControls[0]};
 
-void SetupDialogsSetSystemDefaults(const std::string& path) {
-    systemDefaults = path;
-}
-
 int SetupRunDialogs() {
     session = SetupSession{};
     workerSentResult = false;
@@ -288,49 +292,5 @@ int SetupRunDialogs() {
 }
 
 std::string SetupLogoBitmap() {
-    CarriedFile small;
-    if (!SetupFindResource(kCarriedFirstResource + kCarriedSmallPicture, &small) ||
-        small.size < 54) {
-        return "";
-    }
-    auto le32 = [&](size_t at) {
-        return static_cast<uint32_t>(small.data[at] | small.data[at + 1] << 8 |
-                                     small.data[at + 2] << 16) |
-               static_cast<uint32_t>(small.data[at + 3]) << 24;
-    };
-    const uint32_t offset = le32(10), width = le32(18), height = le32(22);
-    if (width < 2 || height == 0 || offset + static_cast<size_t>(width) * height > small.size) {
-        return "";
-    }
-    // The near side (the left half) sampled into 90 x 90 grey pixels.
-    constexpr int kSide = 90;
-    constexpr int kRow = (kSide * 3 + 3) / 4 * 4;
-    std::string bmp(54 + kRow * kSide, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (size_t i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kSide);
-    put32(22, kSide);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, kRow * kSide);
-    const uint32_t half = width / 2;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const uint32_t sx = static_cast<uint32_t>(x) * half / kSide;
-            const uint32_t sy = static_cast<uint32_t>(y) * height / kSide;
-            const char grey = static_cast<char>(small.data[offset + sy * width + sx]);
-            for (int c = 0; c < 3; ++c) {
-                bmp[static_cast<size_t>(54 + y * kRow + x * 3 + c)] = grey;
-            }
-        }
-    }
-    return bmp;
+    return AppIconPngFile(90);
 }

@@ -40,12 +40,9 @@ extern const DialogTemplate setupProgressTemplate;
 // The welcome text's font, as a Pango description of fontconfig's face.
 constexpr const char* kSetupWelcomeFont = "Sans Serif Bold 14px";
 
-// The folder of xscreensaver's system defaults used by the hand-over.
-void SetupDialogsSetSystemDefaults(const std::string& path);
-
 // Runs the main dialog (and from it the progress dialog) and returns the
 // exit code: kSetupExitComplete, kSetupExitNotComplete or kSetupExitInterrupted.
 int SetupRunDialogs();
 
-// The 90 x 90 logo: the near side of the carried small picture as a BMP.
+// The 90 x 90 logo: the program's icon (a PNG file).
 std::string SetupLogoBitmap();

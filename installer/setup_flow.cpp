@@ -42,16 +42,32 @@ int SetupBeginSession(const std::string& typedFolder, int languageOffset, SetupS
     session->programFolder = SetupProgramFolder();
     session->languageOffset = languageOffset;
     SetupManifestLoad(SetupManifestPath(), &session->manifest);
+    SetupManifestAddInstallFolder(&session->manifest, folder.substr(0, folder.size() - 1));
+    SetupRemoveLeftovers(*session);
     return kSetupFolderOk;
 }
 
-int SetupFinish(SetupSession* session, const std::string& systemDefaults) {
+int SetupFinish(SetupSession* session, FILE* err) {
     int ok = session->settingsResult && session->copyResult && session->unpackResult;
     if (ok) {
-        ok = SetupHandOver(session, systemDefaults);
+        ok = SetupHandOver(session, err);
+    } else {
+        SetupRestoreFileSettings(session);
     }
     SetupManifestSave(SetupManifestPath(), &session->manifest);
     return ok;
+}
+
+std::string SetupNextSteps(const SetupSession& session) {
+    const std::string program = session.saverPath.empty() ? "Nocturo.scr" : session.saverPath;
+    if (session.languageOffset == kSetupTextRussian) {
+        return "Nocturo выбрана заставкой в xscreensaver (см. xscreensaver-settings).\n"
+               "Её настройки: Nocturo.scr c\n" +
+               program + ": если команда не найдена, добавьте ~/.local/bin в PATH.\n";
+    }
+    return "Nocturo is now the chosen screen saver of xscreensaver (see xscreensaver-settings).\n"
+           "Its settings: Nocturo.scr c\n" +
+           program + ": if the command is not found, add ~/.local/bin to PATH.\n";
 }
 
 int SetupRunUnattended(const SetupOptions& options, FILE* out) {
@@ -84,12 +100,16 @@ int SetupRunUnattended(const SetupOptions& options, FILE* out) {
     PrintMessage(out, SetupTextGet(kSetupUnpacking));
     std::fflush(out);
     SetupUnpackControl control;
+    session.report = options.verbose ? out : nullptr;
     SetupUnpackPicture(&session, &control);
 
-    const int ok = SetupFinish(&session, options.systemDefaults);
+    const int ok = SetupFinish(&session, stderr);
     if (ok) {
         std::fprintf(out, "Nocturo 3D: %s\n", session.saverPath.c_str());
     }
     PrintMessage(out, SetupTextGet(ok ? kSetupComplete : kSetupNotComplete));
+    if (ok) {
+        std::fputs(SetupNextSteps(session).c_str(), out);
+    }
     return ok ? kSetupExitComplete : kSetupExitNotComplete;
 }

@@ -18,7 +18,7 @@ struct SetupOptions {
     int languageOffset = 100;  // kSetupTextEnglish or kSetupTextRussian
     std::string folder;        // as typed; empty = the default folder
     bool folderGiven = false;
-    std::string systemDefaults;  // xscreensaver's system defaults file
+    bool verbose = false;  // the picture decoder's statistics on standard output
 };
 
 // A Windows-1251 text as UTF-8 lines ("\n\r" and "\r" dropped to "\n").
@@ -29,9 +29,14 @@ std::string SetupTextForTerminal(const char* text);
 // check; on anything but kSetupFolderOk the session is not to be used.
 int SetupBeginSession(const std::string& typedFolder, int languageOffset, SetupSession* session);
 
-// What follows a successful copy and unpacking: the hand-over to the desktop.
-// Returns the final result (1: "Setup is complete").
-int SetupFinish(SetupSession* session, const std::string& systemDefaults);
+// What follows the copy and the unpacking: the hand-over to the desktop when
+// both succeeded; otherwise the settings that would name a file that is not
+// there are put back. Returns the final result (1: "Setup is complete").
+int SetupFinish(SetupSession* session, FILE* err);
+
+// What to do next, after "Setup is complete" (UTF-8, in the setup's
+// language): where the saver is chosen, how to open its settings, PATH.
+std::string SetupNextSteps(const SetupSession& session);
 
 // Runs every step and prints the messages on `out`. Returns the exit code.
 int SetupRunUnattended(const SetupOptions& options, FILE* out);

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "installer/setup_places.h"
+#include "platform/regular_file.h"
 
 namespace {
+
+// The largest installed file recorded by reading it back (the large
+// picture is 6 MB).
+constexpr size_t kMaxRecordedBytes = 256u << 20;
 
 long WriteBytes(int fd, const void* data, size_t size) {
     return write(fd, data, size);
@@ -96,9 +100,54 @@ std::string SetupManifestPath() {
     return SetupDataHome() + "/nocturo/setup.manifest";
 }
 
-void SetupManifestAddFile(SetupManifest* manifest, const std::string& path) {
-    if (std::find(manifest->files.begin(), manifest->files.end(), path) == manifest->files.end()) {
-        manifest->files.push_back(path);
+std::string SetupXscreensaverBeforePath() {
+    return SetupDataHome() + "/nocturo/xscreensaver.before";
+}
+
+bool SetupPlainPath(const std::string& path) {
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/') {
+        return false;
+    }
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void SetupManifestAddFile(SetupManifest* manifest, const std::string& path, const void* data,
+                          size_t size) {
+    SetupFileRecord record{path, size, SetupBytesHash(data, size)};
+    for (SetupFileRecord& file : manifest->files) {
+        if (file.path == path) {
+            file = record;
+            return;
+        }
+    }
+    manifest->files.push_back(record);
+}
+
+int SetupManifestAddWrittenFile(SetupManifest* manifest, const std::string& path) {
+    std::string bytes;
+    if (ReadWholeFile(path.c_str(), kMaxRecordedBytes, &bytes, false).outcome != kFileOk) {
+        return 0;
+    }
+    SetupManifestAddFile(manifest, path, bytes.data(), bytes.size());
+    return 1;
+}
+
+void SetupManifestAddInstallFolder(SetupManifest* manifest, const std::string& path) {
+    if (std::find(manifest->installFolders.begin(), manifest->installFolders.end(), path) ==
+        manifest->installFolders.end()) {
+        manifest->installFolders.push_back(path);
     }
 }
 
@@ -109,53 +158,143 @@ void SetupManifestAddFolder(SetupManifest* manifest, const std::string& path) {
     }
 }
 
-uint64_t SetupTextHash(const std::string& text) {
+uint64_t SetupBytesHash(const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
     uint64_t hash = 14695981039346656037ull;
-    for (char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
     }
     return hash;
 }
 
+uint64_t SetupTextHash(const std::string& text) {
+    return SetupBytesHash(text.data(), text.size());
+}
+
+namespace {
+
+bool ReadValueRecord(const std::string& rest, SetupValueRecord* record) {
+    // value NAME BEFORE-TYPE BEFORE-HEX TYPE HEX; BEFORE-TYPE "absent"
+    std::istringstream fields(rest);
+    std::string typeBefore, before, written;
+    if (!(fields >> record->name >> typeBefore >> before >> record->type >> written)) {
+        return false;
+    }
+    record->existedBefore = typeBefore != "absent";
+    record->typeBefore = record->existedBefore
+                             ? static_cast<uint32_t>(std::strtoul(typeBefore.c_str(), nullptr, 10))
+                             : 0;
+    return FromHex(before, &record->before) && FromHex(written, &record->written);
+}
+
+// "file SIZE HASH PATH"
+bool ReadFileRecord(const std::string& rest, SetupFileRecord* record) {
+    std::istringstream fields(rest);
+    std::string size, hash;
+    if (!(fields >> size >> hash) || size.find_first_not_of("0123456789") != std::string::npos ||
+        hash.size() != 16 || hash.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        return false;
+    }
+    std::string path;
+    std::getline(fields, path);
+    if (path.empty() || path[0] != ' ') {
+        return false;
+    }
+    record->path = Unescape(path.substr(1));
+    record->size = std::strtoull(size.c_str(), nullptr, 10);
+    record->hash = std::strtoull(hash.c_str(), nullptr, 16);
+    return SetupPlainPath(record->path);
+}
+
+// "absent" or "= VALUE"
+bool ReadResourceBefore(const std::string& rest, bool* had, std::string* value) {
+    if (rest == "absent") {
+        *had = false;
+        value->clear();
+        return true;
+    }
+    if (rest.compare(0, 2, "= ") == 0) {
+        *had = true;
+        *value = Unescape(rest.substr(2));
+        return true;
+    }
+    return false;
+}
+
+std::string Hex64(uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string ResourceBefore(bool had, const std::string& value) {
+    return had ? "= " + Escape(value) : "absent";
+}
+
+}  // namespace
+
 int SetupManifestLoad(const std::string& path, SetupManifest* manifest) {
     *manifest = SetupManifest{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (ReadWholeFile(path.c_str(), kMaxRecordedBytes, &text).outcome != kFileOk) {
         return 0;
     }
+    std::istringstream in(text);
+    SetupXscreensaverRecord& xs = manifest->xscreensaver;
     std::string line;
     while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
         const size_t space = line.find(' ');
         const std::string kind = line.substr(0, space);
         const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-        if (kind == "file" && !rest.empty()) {
-            SetupManifestAddFile(manifest, Unescape(rest));
-        } else if (kind == "folder" && !rest.empty()) {
-            SetupManifestAddFolder(manifest, Unescape(rest));
+        bool understood = true;
+        if (kind == "install-folder") {
+            understood = SetupPlainPath(Unescape(rest));
+            if (understood) {
+                SetupManifestAddInstallFolder(manifest, Unescape(rest));
+            }
+        } else if (kind == "file") {
+            SetupFileRecord record;
+            understood = ReadFileRecord(rest, &record);
+            if (understood) {
+                manifest->files.push_back(record);
+            }
+        } else if (kind == "folder") {
+            understood = SetupPlainPath(Unescape(rest));
+            if (understood) {
+                SetupManifestAddFolder(manifest, Unescape(rest));
+            }
         } else if (kind == "value") {
-            // value NAME BEFORE-TYPE BEFORE-HEX TYPE HEX; BEFORE-TYPE "absent"
-            std::istringstream fields(rest);
             SetupValueRecord record;
-            std::string typeBefore, before, written;
-            if (!(fields >> record.name >> typeBefore >> before >> record.type >> written)) {
-                continue;
+            understood = ReadValueRecord(rest, &record);
+            if (understood) {
+                manifest->values.push_back(record);
             }
-            record.existedBefore = typeBefore != "absent";
-            record.typeBefore =
-                record.existedBefore
-                    ? static_cast<uint32_t>(std::strtoul(typeBefore.c_str(), nullptr, 10))
-                    : 0;
-            if (!FromHex(before, &record.before) || !FromHex(written, &record.written)) {
-                continue;
-            }
-            manifest->values.push_back(record);
+        } else if (kind == "xscreensaver-file") {
+            // existed (0/1) and the hash of what was written
+            std::istringstream fields(rest);
+            int existed = 0;
+            std::string hash;
+            understood = static_cast<bool>(fields >> existed >> hash) && hash.size() == 16 &&
+                         (existed == 0 || existed == 1);
+            xs.recorded = understood;
+            xs.existed = existed == 1;
+            xs.afterHash = std::strtoull(hash.c_str(), nullptr, 16);
         } else if (kind == "xscreensaver-entry") {
-            manifest->xscreensaverEntry = Unescape(rest);
-        } else if (kind == "xscreensaver-replaced") {
-            manifest->xscreensaverReplaced = Unescape(rest);
-        } else if (kind == "xscreensaver-created") {
-            manifest->xscreensaverCreated = true;
-            manifest->xscreensaverCreatedHash = std::strtoull(rest.c_str(), nullptr, 16);
+            xs.entry = Unescape(rest);
+        } else if (kind == "xscreensaver-added") {
+            xs.undo.addedEntry = Unescape(rest);
+        } else if (kind == "xscreensaver-mode") {
+            understood = ReadResourceBefore(rest, &xs.undo.hadMode, &xs.undo.modeBefore);
+        } else if (kind == "xscreensaver-selected") {
+            understood = ReadResourceBefore(rest, &xs.undo.hadSelected, &xs.undo.selectedBefore);
+        } else {
+            understood = false;
+        }
+        if (!understood) {
+            manifest->refused.push_back(line);
         }
     }
     return 1;
@@ -168,28 +307,30 @@ int SetupManifestSave(const std::string& path, SetupManifest* manifest) {
     }
     std::ostringstream out;
     out << "# What setup_nocturo added; setup_nocturo --uninstall takes it away again.\n";
+    for (const std::string& folder : manifest->installFolders) {
+        out << "install-folder " << Escape(folder) << "\n";
+    }
     for (const std::string& made : manifest->folders) {
         out << "folder " << Escape(made) << "\n";
     }
-    for (const std::string& file : manifest->files) {
-        out << "file " << Escape(file) << "\n";
+    for (const SetupFileRecord& file : manifest->files) {
+        out << "file " << file.size << " " << Hex64(file.hash) << " " << Escape(file.path) << "\n";
     }
     for (const SetupValueRecord& value : manifest->values) {
         out << "value " << value.name << " "
             << (value.existedBefore ? std::to_string(value.typeBefore) : "absent") << " "
             << Hex(value.before) << " " << value.type << " " << Hex(value.written) << "\n";
     }
-    if (!manifest->xscreensaverEntry.empty()) {
-        out << "xscreensaver-entry " << Escape(manifest->xscreensaverEntry) << "\n";
-    }
-    if (!manifest->xscreensaverReplaced.empty()) {
-        out << "xscreensaver-replaced " << Escape(manifest->xscreensaverReplaced) << "\n";
-    }
-    if (manifest->xscreensaverCreated) {
-        char hash[32];
-        std::snprintf(hash, sizeof hash, "%016llx",
-                      static_cast<unsigned long long>(manifest->xscreensaverCreatedHash));
-        out << "xscreensaver-created " << hash << "\n";
+    const SetupXscreensaverRecord& xs = manifest->xscreensaver;
+    if (xs.recorded) {
+        out << "xscreensaver-file " << (xs.existed ? 1 : 0) << " " << Hex64(xs.afterHash) << "\n";
+        out << "xscreensaver-entry " << Escape(xs.entry) << "\n";
+        if (!xs.undo.addedEntry.empty()) {
+            out << "xscreensaver-added " << Escape(xs.undo.addedEntry) << "\n";
+        }
+        out << "xscreensaver-mode " << ResourceBefore(xs.undo.hadMode, xs.undo.modeBefore) << "\n";
+        out << "xscreensaver-selected "
+            << ResourceBefore(xs.undo.hadSelected, xs.undo.selectedBefore) << "\n";
     }
     const std::string text = out.str();
     return SetupWriteFileAtomically(path, text.data(), text.size(), 0644);
@@ -225,6 +366,7 @@ int SetupWriteFileAtomically(const std::string& path, const void* data, size_t s
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temporary = folder + "." + name + ".XXXXXX";
+    errno = 0;
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return 0;
@@ -238,7 +380,10 @@ int SetupWriteFileAtomically(const std::string& path, const void* data, size_t s
             continue;
         }
         if (wrote <= 0) {
-            ok = false;  // an error, or a disk that takes nothing more
+            if (wrote == 0) {
+                errno = ENOSPC;  // a disk that takes nothing more
+            }
+            ok = false;
             break;
         }
         done += static_cast<size_t>(wrote);
@@ -247,7 +392,9 @@ int SetupWriteFileAtomically(const std::string& path, const void* data, size_t s
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
+        const int error = errno != 0 ? errno : EIO;
         unlink(temporary.c_str());
+        errno = error;
     }
     return ok ? 1 : 0;
 }

@@ -18,21 +18,24 @@
 #include "installer/setup_text.h"
 #include "installer/setup_uninstall.h"
 #include "platform/dialog_gtk.h"
+#include "platform/gtk_app_icon.h"
 
 namespace {
 
 void PrintUsage(FILE* out) {
     std::fputs(
-        "Usage: setup_nocturo [--unattended [--language en|ru] [--folder DIR] | --uninstall]\n"
+        "Usage: setup_nocturo [--unattended [--language en|ru] [--folder DIR] [--verbose]\n"
+        "                     | --uninstall]\n"
         "Installs Nocturo 3D for the current user: Nocturo.scr into ~/.local/bin, the\n"
         "Moon pictures and the city lists into the folder (default\n"
-        "~/.local/share/Nocturo 3D), the settings, and an entry in the programs of\n"
-        "~/.xscreensaver.\n"
+        "~/.local/share/Nocturo 3D), the settings, and makes it the chosen screen\n"
+        "saver in ~/.xscreensaver.\n"
         "\n"
         "  (no option)          the setup dialogs (needs a display)\n"
         "      --unattended     the same steps without dialogs, the messages printed\n"
         "      --language en|ru the setup's language (English by default)\n"
         "      --folder DIR     the installation folder\n"
+        "      --verbose        also the picture decoder's statistics\n"
         "      --uninstall      remove what the installer added, and say what\n"
         "  -h, --help           show this text and exit\n"
         "      --version        show the version and exit\n"
@@ -48,15 +51,15 @@ void PrintUsage(FILE* out) {
 int main(int argc, char** argv) {
     SetupOptions options;
     options.languageOffset = kSetupTextEnglish;
-    options.systemDefaults = kXscreensaverSystemDefaults;
     bool unattended = false;
     bool uninstall = false;
-    enum { kUnattended = 1000, kUninstall, kLanguage, kFolder, kVersion };
+    enum { kUnattended = 1000, kUninstall, kLanguage, kFolder, kVersion, kVerbose };
     const option longOptions[] = {
         {"unattended", no_argument, nullptr, kUnattended},
         {"uninstall", no_argument, nullptr, kUninstall},
         {"language", required_argument, nullptr, kLanguage},
         {"folder", required_argument, nullptr, kFolder},
+        {"verbose", no_argument, nullptr, kVerbose},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -81,6 +84,9 @@ int main(int argc, char** argv) {
                                  optarg);
                     return kSetupExitInterrupted;
                 }
+                break;
+            case kVerbose:
+                options.verbose = true;
                 break;
             case kFolder:
                 options.folder = optarg;
@@ -126,5 +132,6 @@ int main(int argc, char** argv) {
                      display);
         return kSetupExitInterrupted;
     }
+    GtkUseAppIcon();
     return SetupRunDialogs();
 }

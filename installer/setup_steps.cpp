@@ -1,10 +1,13 @@
 #include "installer/setup_steps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +76,88 @@ void Report(const SetupCopyHooks& hooks, const char* text) {
 
 }  // namespace
 
+int SetupRestoreValues(const SetupManifest& manifest, bool onlyMissing, FILE* out) {
+    if (manifest.values.empty()) {
+        return 1;
+    }
+    RegistryKey key;
+    const std::string path = std::string(kSettingsKeyPrefix) + kSettingsSubkey;
+    if (!RegistryOpenKey(kRegistryCurrentUser, path.c_str(), kRegistryWrite | kRegistryRead,
+                         &key)) {
+        return 1;  // the settings are gone already
+    }
+    int ok = 1;
+    for (const SetupValueRecord& record : manifest.values) {
+        if (onlyMissing) {
+            const bool namesFile =
+                record.name == kSettingTextures00 || record.name == kSettingTextures01 ||
+                record.name == kSettingPlaces00 || record.name == kSettingPlaces01;
+            const std::string named(record.written.begin(), record.written.end());
+            if (!namesFile || access(named.c_str(), F_OK) == 0) {
+                continue;
+            }
+        }
+        RegistryValue now;
+        if (!RegistryReadValue(&key, record.name.c_str(), &now) || now.type != record.type ||
+            now.data != record.written) {
+            continue;  // changed since: the user's value now
+        }
+        if (record.existedBefore) {
+            ok &=
+                RegistrySetValue(&key, record.name.c_str(), record.typeBefore, record.before.data(),
+                                 static_cast<uint32_t>(record.before.size()));
+            if (out != nullptr) {
+                std::fprintf(out, "Restored the setting %s\n", record.name.c_str());
+            }
+        } else {
+            ok &= RegistryDeleteValue(&key, record.name.c_str());
+            if (out != nullptr) {
+                std::fprintf(out, "Removed the setting %s\n", record.name.c_str());
+            }
+        }
+    }
+    RegistryCloseKey(&key);
+    return ok;
+}
+
+void SetupRestoreFileSettings(SetupSession* session) {
+    SetupRestoreValues(session->manifest, true, nullptr);
+}
+
+std::vector<std::string> SetupInstalledNames() {
+    std::vector<std::string> names = {kSetupLargePicture, "nocturo.desktop"};
+    char count[16];
+    SetupLoadString(kCarriedCountString, count, sizeof count);
+    for (int i = 0; i < std::atoi(count); ++i) {
+        char name[259];
+        if (SetupLoadString(kCarriedFirstNameString + i, name, sizeof name) > 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+void SetupRemoveLeftovers(const SetupSession& session) {
+    const std::vector<std::string> names = SetupInstalledNames();
+    for (std::string folder : {session.folder, session.programFolder + "/"}) {
+        DIR* listing = opendir(folder.c_str());
+        if (listing == nullptr) {
+            continue;
+        }
+        while (const dirent* item = readdir(listing)) {
+            // ".NAME.XXXXXX": mkstemp's six characters after a name written here.
+            const std::string file = item->d_name;
+            for (const std::string& name : names) {
+                if (file.size() == name.size() + 8 && file[0] == '.' &&
+                    file.compare(1, name.size(), name) == 0 && file[name.size() + 1] == '.') {
+                    unlink((folder + file).c_str());
+                }
+            }
+        }
+        closedir(listing);
+    }
+}
+
 int SetupPrepareSettings() {
     return SettingsCreateKey(kSettingsSubkey);
 }
@@ -105,8 +190,13 @@ int SetupProgressStep(int count) {
 int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
     session->copyResult = 0;
     if (!SetupCreateFolder(session->folder, &session->manifest)) {
+        std::fprintf(stderr, "setup_nocturo: cannot make the folder %s: %s\n",
+                     session->folder.c_str(), std::strerror(errno));
         return 0;
     }
+    // Noted at once, so that a run stopped from now on leaves nothing that
+    // --uninstall does not know of.
+    SetupManifestSave(SetupManifestPath(), &session->manifest);
     char count_text[16];
     SetupLoadString(kCarriedCountString, count_text, sizeof count_text);
     const int count = std::atoi(count_text);
@@ -129,7 +219,11 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
         std::string path;
         unsigned mode = 0644;
         if (i == kCarriedSaver) {
-            if (!SetupCreateFolder(session->programFolder, &session->manifest)) {
+            const bool made = SetupCreateFolder(session->programFolder, &session->manifest);
+            SetupManifestSave(SetupManifestPath(), &session->manifest);
+            if (!made) {
+                std::fprintf(stderr, "setup_nocturo: cannot make the folder %s: %s\n",
+                             session->programFolder.c_str(), std::strerror(errno));
                 char message[400];
                 SetupCannotWriteMessage(name, message, sizeof message);
                 Report(hooks, message);
@@ -141,6 +235,8 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
             path = session->folder + name;
         }
         if (!SetupWriteFileAtomically(path, carried.data, carried.size, mode)) {
+            std::fprintf(stderr, "setup_nocturo: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(errno));
             char message[400];
             SetupCannotWriteMessage(name, message, sizeof message);
             Report(hooks, message);
@@ -150,7 +246,7 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
             session->saverPath = path;
         }
         if (i != kCarriedPack) {  // the pack is gone once it is unpacked
-            SetupManifestAddFile(&session->manifest, path);
+            SetupManifestAddFile(&session->manifest, path, carried.data, carried.size);
         }
         total += step;
         if (hooks.progress != nullptr) {
@@ -165,14 +261,17 @@ int SetupUnpackPicture(SetupSession* session, SetupUnpackControl* control) {
     const std::string pack = session->folder + kSetupPackName;
     const std::string bitmap = session->folder + kSetupLargePicture;
     std::string temporary = session->folder + "." + kSetupLargePicture + ".XXXXXX";
+    errno = 0;
     const int fd = mkstemp(temporary.data());
     bool ok = fd >= 0;
     if (ok) {
         close(fd);
         UnpackResult result;
         const long written =
-            PictureUnpackWithResult(pack.c_str(), temporary.c_str(), result, stdout);
-        std::fflush(stdout);
+            PictureUnpackWithResult(pack.c_str(), temporary.c_str(), result, session->report);
+        if (session->report != nullptr) {
+            std::fflush(session->report);
+        }
         // A pack whose check sum fails decodes into a damaged picture: that
         // is no picture to install.
         ok = written > 0 && result.crcMatches && !result.truncated && !result.stalled;
@@ -192,11 +291,17 @@ int SetupUnpackPicture(SetupSession* session, SetupUnpackControl* control) {
     if (ok) {
         ok = rename(temporary.c_str(), bitmap.c_str()) == 0;
     }
+    if (!ok && !control->cancelled) {
+        // The decoder's writes end in a short write on a full disk.
+        const int error = errno != 0 ? errno : ENOSPC;
+        std::fprintf(stderr, "setup_nocturo: cannot unpack the Moon picture into %s: %s\n",
+                     session->folder.c_str(), std::strerror(error));
+    }
     if (!ok && fd >= 0) {
         unlink(temporary.c_str());
     }
     if (ok) {
-        SetupManifestAddFile(&session->manifest, bitmap);
+        ok = SetupManifestAddWrittenFile(&session->manifest, bitmap) == 1;
     }
     control->finished = true;
     session->unpackResult = ok ? 1 : 0;

@@ -4,8 +4,10 @@
 // share: the settings, the copy of the carried files, the unpacking of the
 // large picture. The record of what they add is kept in `manifest`.
 
+#include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "installer/setup_manifest.h"
 
@@ -17,6 +19,7 @@ struct SetupSession {
     int settingsResult = 0;     // 1 when every setting was written
     int copyResult = 0;         // 1 when every carried file was written
     int unpackResult = 0;       // 1 when the large picture is complete
+    FILE* report = nullptr;     // where the decoder's statistics go (none by default)
     SetupManifest manifest;
 };
 
@@ -32,6 +35,25 @@ int SetupPrepareSettings();
 // ShowText, noting each value's old state in the manifest. 1 when all were
 // written.
 int SetupWriteSettings(SetupSession* session);
+
+// Gives each recorded setting that still holds what the installer wrote the
+// value it had before (or removes it when there was none); with `onlyMissing`
+// only the file settings (textures00/01, places00/01) whose file is not there.
+// A setting the user changed since stays. Each change is said on `out`
+// (may be null). 1 when every change was written.
+int SetupRestoreValues(const SetupManifest& manifest, bool onlyMissing, FILE* out);
+
+// After a failed install: no setting left naming a file that was never written.
+void SetupRestoreFileSettings(SetupSession* session);
+
+// The names of the files the installer writes (the carried ones, the large
+// picture, the .desktop file): the only names removal deletes.
+std::vector<std::string> SetupInstalledNames();
+
+// Removes what a run stopped by force (kill -9, a power cut) left: the
+// temporary files of unfinished writes and unpacking in the installation
+// and program folders. Called when a session begins.
+void SetupRemoveLeftovers(const SetupSession& session);
 
 // What the copy tells the dialog on its way.
 struct SetupCopyHooks {

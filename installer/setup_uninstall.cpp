@@ -3,86 +3,136 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "installer/desktop_handover.h"
 #include "installer/setup_manifest.h"
-#include "installer/xscreensaver_programs.h"
-#include "platform/registry_store.h"
-#include "settings/settings_store.h"
+#include "installer/setup_places.h"
+#include "installer/setup_steps.h"
+#include "installer/xscreensaver_choice.h"
+#include "platform/regular_file.h"
 
 namespace {
 
-int RemoveXscreensaverEntry(const SetupManifest& manifest, FILE* out) {
-    if (manifest.xscreensaverEntry.empty()) {
-        return 1;
-    }
-    std::string path = SetupXscreensaverFile();
-    char resolved[4096];
-    if (realpath(path.c_str(), resolved) != nullptr) {
-        path = resolved;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return 1;  // the user removed the file meanwhile
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string before = content.str();
-    const std::string after =
-        XscreensaverRemoveEntry(before, manifest.xscreensaverEntry, manifest.xscreensaverReplaced);
-    if (manifest.xscreensaverCreated && SetupTextHash(after) == manifest.xscreensaverCreatedHash) {
-        // The installer made the file and nobody changed it since.
-        if (unlink(path.c_str()) != 0) {
-            return 0;
+// The largest installed file read back to check it (the saver, a few MB,
+// and ~/.xscreensaver are far below).
+constexpr size_t kMaxCheckedBytes = 256u << 20;
+
+bool ReadBytes(const std::string& path, std::string* bytes) {
+    return ReadWholeFile(path.c_str(), kMaxCheckedBytes, bytes, false).outcome == kFileOk;
+}
+
+bool Below(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('/'));
+}
+
+// The folders the installer writes into: the installation folders it
+// recorded, the program folder, the .desktop folder and its own record's.
+std::vector<std::string> InstallFolders(const SetupManifest& manifest) {
+    std::vector<std::string> folders = manifest.installFolders;
+    folders.push_back(SetupProgramFolder());
+    folders.push_back(FolderOf(SetupDesktopFile()));
+    folders.push_back(FolderOf(SetupManifestPath()));
+    return folders;
+}
+
+// A file record is followed only when the path lies directly in one of the
+// install folders and carries a name the installer writes.
+bool FileRecordAllowed(const SetupFileRecord& file, const std::vector<std::string>& folders) {
+    const std::vector<std::string> names = SetupInstalledNames();
+    const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
+    return std::find(folders.begin(), folders.end(), FolderOf(file.path)) != folders.end() &&
+           std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A folder record is followed when the folder is one of the install folders
+// or one of their ancestors below the home folder (made on the way).
+bool FolderRecordAllowed(const std::string& folder, const std::vector<std::string>& folders) {
+    const std::string home = SetupHomeFolder();
+    for (const std::string& installed : folders) {
+        if (folder == installed || (Below(installed, folder) && Below(folder, home))) {
+            return true;
         }
-        std::fprintf(out, "Removed %s\n", path.c_str());
-        return 1;
     }
-    if (after == before) {
-        return 1;
-    }
+    return false;
+}
+
+int RemoveFile(const SetupFileRecord& file, FILE* out) {
     struct stat info {};
-    const unsigned mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    if (!SetupWriteFileAtomically(path, after.data(), after.size(), mode)) {
+    if (lstat(file.path.c_str(), &info) != 0) {
+        return 1;  // gone already
+    }
+    std::string bytes;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != file.size ||
+        !ReadBytes(file.path, &bytes) || SetupTextHash(bytes) != file.hash) {
+        std::fprintf(out, "Left %s: it changed since it was installed\n", file.path.c_str());
+        return 1;
+    }
+    if (unlink(file.path.c_str()) != 0) {
+        std::fprintf(out, "Could not remove %s: %s\n", file.path.c_str(), std::strerror(errno));
         return 0;
     }
-    std::fprintf(out, "Removed the Nocturo 3D entry from %s\n", path.c_str());
+    std::fprintf(out, "Removed %s\n", file.path.c_str());
     return 1;
 }
 
-int RestoreSettings(const SetupManifest& manifest, FILE* out) {
-    if (manifest.values.empty()) {
+// Gives ~/.xscreensaver back: its bytes from before while it holds what the
+// install wrote, else the choice taken back from the person's newer text.
+int RestoreXscreensaver(const SetupXscreensaverRecord& record, FILE* out) {
+    const std::string path = SetupXscreensaverFile();
+    const std::string keptCopy = SetupXscreensaverBeforePath();
+    if (!record.recorded) {
         return 1;
     }
-    RegistryKey key;
-    const std::string path = std::string(kSettingsKeyPrefix) + kSettingsSubkey;
-    if (!RegistryOpenKey(kRegistryCurrentUser, path.c_str(), kRegistryWrite | kRegistryRead,
-                         &key)) {
-        return 1;  // the settings are gone already
+    struct stat info {};
+    std::string now;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadBytes(path, &now)) {
+        // Removed or replaced by the person meanwhile: theirs now.
+        unlink(keptCopy.c_str());
+        return 1;
     }
+    std::string problem;
     int ok = 1;
-    for (const SetupValueRecord& record : manifest.values) {
-        RegistryValue now;
-        if (!RegistryReadValue(&key, record.name.c_str(), &now) || now.type != record.type ||
-            now.data != record.written) {
-            continue;  // changed since: the user's value now
-        }
-        if (record.existedBefore) {
-            ok &=
-                RegistrySetValue(&key, record.name.c_str(), record.typeBefore, record.before.data(),
-                                 static_cast<uint32_t>(record.before.size()));
-            std::fprintf(out, "Restored the setting %s\n", record.name.c_str());
+    if (SetupTextHash(now) == record.afterHash) {
+        std::string before;
+        if (!record.existed) {
+            ok = unlink(path.c_str()) == 0;
+            if (ok) {
+                std::fprintf(out, "Removed %s\n", path.c_str());
+            }
+        } else if (ReadBytes(keptCopy, &before)) {
+            ok = XscreensaverWriteFile(path, before, &problem);
+            if (ok) {
+                std::fprintf(out, "Restored %s as it was before the install\n", path.c_str());
+            }
         } else {
-            ok &= RegistryDeleteValue(&key, record.name.c_str());
-            std::fprintf(out, "Removed the setting %s\n", record.name.c_str());
+            const std::string after = XscreensaverUnchoose(now, record.entry, record.undo);
+            ok = after == now || XscreensaverWriteFile(path, after, &problem);
+        }
+    } else {
+        const std::string after = XscreensaverUnchoose(now, record.entry, record.undo);
+        if (after != now) {
+            ok = XscreensaverWriteFile(path, after, &problem);
+            if (ok) {
+                std::fprintf(out, "Took Nocturo 3D out of %s\n", path.c_str());
+            }
         }
     }
-    RegistryCloseKey(&key);
-    return ok;
+    if (!ok) {
+        std::fprintf(out, "Could not change %s: %s\n", path.c_str(),
+                     problem.empty() ? std::strerror(errno) : problem.c_str());
+        return 0;
+    }
+    unlink(keptCopy.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -94,22 +144,35 @@ int SetupUninstall(const std::string& manifestPath, FILE* out) {
                      manifestPath.c_str());
         return 0;
     }
-    int ok = RemoveXscreensaverEntry(manifest, out);
-    for (const std::string& file : manifest.files) {
-        if (unlink(file.c_str()) == 0) {
-            std::fprintf(out, "Removed %s\n", file.c_str());
-        } else if (errno != ENOENT) {
-            std::fprintf(out, "Could not remove %s\n", file.c_str());
-            ok = 0;
-        }
+    int ok = 1;
+    for (const std::string& line : manifest.refused) {
+        std::fprintf(out, "Refused a record not written by the installer: %s\n", line.c_str());
+        ok = 0;
     }
-    ok &= RestoreSettings(manifest, out);
+    const std::vector<std::string> folders = InstallFolders(manifest);
+    ok &= RestoreXscreensaver(manifest.xscreensaver, out);
+    for (const SetupFileRecord& file : manifest.files) {
+        if (!FileRecordAllowed(file, folders)) {
+            std::fprintf(out, "Refused to remove %s: not a file the installer writes\n",
+                         file.path.c_str());
+            ok = 0;
+            continue;
+        }
+        ok &= RemoveFile(file, out);
+    }
+    ok &= SetupRestoreValues(manifest, false, out);
     if (unlink(manifestPath.c_str()) != 0 && errno != ENOENT) {
         ok = 0;
     }
     // The folders it made, the deepest first; a folder that holds something
     // of the user's stays.
     for (auto folder = manifest.folders.rbegin(); folder != manifest.folders.rend(); ++folder) {
+        if (!FolderRecordAllowed(*folder, folders)) {
+            std::fprintf(out, "Refused to remove %s/: not a folder the installer makes\n",
+                         folder->c_str());
+            ok = 0;
+            continue;
+        }
         if (rmdir(folder->c_str()) == 0) {
             std::fprintf(out, "Removed %s/\n", folder->c_str());
         }

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr const char* kSaverProgram = "Nocturo.scr";
-constexpr const char* kSystemSaverProgram = "nocturo";
-
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -35,12 +32,7 @@ std::string JoinLines(const std::vector<std::string>& lines, bool finalNewline) 
 }
 
 std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return "";
-    }
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return XscreensaverTrim(text);
 }
 
 bool ContinuesOnNextLine(const std::string& line) {
@@ -140,13 +132,18 @@ XscreensaverEntry ParseEntry(const std::string& text) {
     return entry;
 }
 
-// The per-user saver, or the system install's (/usr/libexec/xscreensaver/nocturo).
-bool IsSaverEntry(const std::string& text) {
-    const std::string name = XscreensaverProgramName(ParseEntry(text).command);
-    return name == kSaverProgram || name == kSystemSaverProgram;
+}  // namespace
+
+std::string XscreensaverTrim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return "";
+    }
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
 }
 
-std::string ShellQuoted(const std::string& path) {
+std::string XscreensaverShellWord(const std::string& path) {
     if (path.find_first_not_of(
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") ==
         std::string::npos) {
@@ -162,28 +159,6 @@ std::string ShellQuoted(const std::string& path) {
     }
     return quoted + "'";
 }
-
-// Puts `entry` after the last line of the block.
-void AppendToBlock(std::vector<std::string>* lines, const ProgramsBlock& block,
-                   const std::string& entry) {
-    std::string& last = (*lines)[block.last];
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t' || last.back() == '\r')) {
-        last.pop_back();
-    }
-    const bool emptyValue =
-        block.first == block.last && Trim(last.substr(ProgramsValueStart(last))).empty();
-    if (emptyValue) {
-        last += "\t\\";
-    } else if (last.size() >= 2 && last.compare(last.size() - 2, 2, "\\n") == 0) {
-        last += "\\";
-    } else {
-        last += " \\n\\";
-    }
-    lines->insert(lines->begin() + static_cast<long>(block.last) + 1,
-                  "\t\t\t\t" + entry + "\t\t\t    \\n");
-}
-
-}  // namespace
 
 std::string XscreensaverProgramName(const std::string& command) {
     std::string word;
@@ -213,67 +188,19 @@ std::vector<XscreensaverEntry> XscreensaverListPrograms(const std::string& fileT
     return entries;
 }
 
-int XscreensaverHasPrograms(const std::string& fileText) {
-    return FindBlock(SplitLines(fileText)).found ? 1 : 0;
+bool XscreensaverProgramsLines(const std::string& fileText, size_t* first, size_t* last) {
+    const ProgramsBlock block = FindBlock(SplitLines(fileText));
+    *first = block.first;
+    *last = block.last;
+    return block.found;
+}
+
+size_t XscreensaverProgramsValueStart(const std::string& line) {
+    return ProgramsValueStart(line);
 }
 
 std::string XscreensaverEntryFor(const std::string& saverPath) {
-    return "GL: \"Nocturo 3D\" " + ShellQuoted(saverPath) + " s";
-}
-
-std::string XscreensaverSystemPrograms(const std::string& systemText) {
-    const std::vector<std::string> lines = SplitLines(systemText);
-    const ProgramsBlock block = FindBlock(lines);
-    if (!block.found) {
-        return "";
-    }
-    std::vector<std::string> copy(lines.begin() + static_cast<long>(block.first),
-                                  lines.begin() + static_cast<long>(block.last) + 1);
-    copy[0] = "programs:" + copy[0].substr(ProgramsValueStart(copy[0]));
-    return JoinLines(copy, true);
-}
-
-std::string XscreensaverAddEntry(const std::string& fileText, const std::string& systemText,
-                                 const std::string& entry, std::string* replaced) {
-    replaced->clear();
-    const bool finalNewline = fileText.empty() || fileText.back() == '\n';
-    std::vector<std::string> lines = SplitLines(fileText);
-    ProgramsBlock block = FindBlock(lines);
-    if (block.found) {
-        const std::string wanted = ParseEntry(entry).command;
-        for (size_t i = block.first; i <= block.last; ++i) {
-            for (const std::string& text : LineEntries(lines[i], i == block.first)) {
-                if (!IsSaverEntry(text)) {
-                    continue;
-                }
-                if (ParseEntry(text).command == wanted) {
-                    return fileText;  // already listed: never a second entry
-                }
-                // Another Nocturo.scr (a system install): the user's own wins.
-                const size_t at = lines[i].rfind(text);
-                lines[i].replace(at, text.size(), entry);
-                *replaced = text;
-                return JoinLines(lines, finalNewline);
-            }
-        }
-        AppendToBlock(&lines, block, entry);
-        return JoinLines(lines, finalNewline);
-    }
-    // No list of the user's own: start from the system's, or from nothing.
-    std::string programs = XscreensaverSystemPrograms(systemText);
-    if (programs.empty()) {
-        programs = "programs:\n";
-    }
-    std::vector<std::string> added = SplitLines(programs);
-    AppendToBlock(&added, FindBlock(added), entry);
-    std::string text = fileText;
-    if (!text.empty() && text.back() != '\n') {
-        text += '\n';
-    }
-    if (!text.empty()) {
-        text += '\n';
-    }
-    return text + JoinLines(added, true);
+    return "GL: \"Nocturo 3D\" " + XscreensaverShellWord(saverPath) + " s";
 }
 
 std::string XscreensaverRemoveEntry(const std::string& fileText, const std::string& entry,

@@ -21,33 +21,29 @@ struct XscreensaverEntry {
 // "xscreensaver-command -select N" counts from 1). Empty when there is none.
 std::vector<XscreensaverEntry> XscreensaverListPrograms(const std::string& fileText);
 
-// 1 when the text has a programs resource.
-int XscreensaverHasPrograms(const std::string& fileText);
-
 // The entry line the installer adds for a saver at `saverPath`:
 //   GL: "Nocturo 3D" '/home/me/.local/bin/Nocturo.scr' s
 // (the path quoted for the shell only when it needs it).
 std::string XscreensaverEntryFor(const std::string& saverPath);
 
+// Text without its leading and trailing blanks (spaces, tabs, '\r').
+std::string XscreensaverTrim(const std::string& text);
+
+// A path as one shell word (quoted only when it needs it).
+std::string XscreensaverShellWord(const std::string& path);
+
 // The program name of an entry's command: the base name of its first word.
 std::string XscreensaverProgramName(const std::string& command);
-
-// Adds `entry` at the end of the programs list of `fileText`. Where the text
-// has no programs resource, `systemText` (the system's defaults, usually
-// /etc/X11/app-defaults/XScreenSaver) gives the list to start from, so the
-// user's other savers stay listed. An entry already running Nocturo.scr with
-// the same command is kept and nothing is added; one with another command,
-// or the system install's "nocturo", is replaced in place by `entry` (the
-// user's own install wins), and its text goes to `replaced`.
-// Returns the new text.
-std::string XscreensaverAddEntry(const std::string& fileText, const std::string& systemText,
-                                 const std::string& entry, std::string* replaced);
 
 // Takes out the line holding `entry` (and puts `replaced` back in its place
 // when it is not empty). Every other line stays as it was.
 std::string XscreensaverRemoveEntry(const std::string& fileText, const std::string& entry,
                                     const std::string& replaced);
 
-// The programs resource of the system defaults as the user file writes it
-// ("programs:" and its continued lines), or "" when there is none.
-std::string XscreensaverSystemPrograms(const std::string& systemText);
+// Where the programs resource stands in the text: the index of its first
+// and last line (lines split at '\n'). False when there is none.
+bool XscreensaverProgramsLines(const std::string& fileText, size_t* first, size_t* last);
+
+// Where the value of a "programs:" line begins (after the colon), or npos
+// when the line does not start the programs resource.
+size_t XscreensaverProgramsValueStart(const std::string& line);

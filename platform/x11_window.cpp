@@ -9,11 +9,14 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/glx_context.h"
 #include "platform/process.h"
 #include "platform/timers.h"
 #include "platform/x11_monitors.h"
+#include "resources/app_icon.h"
 
 namespace {
 
@@ -308,12 +311,71 @@ const MessageSource kSource = {Poll, Wait, NativeDestroy, SetText};
 constexpr long kOwnEvents = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
                             PointerMotionMask | FocusChangeMask;
 
-void SetClassAndName(Window window, const char* className) {
+// The class the saver gave the window, kept where FindWindow looks (the
+// test window shows another class to the desktop).
+constexpr const char* kInternalClassProperty = "_NOCTURO_WINDOW_CLASS";
+
+void SetClassAndName(Window window, const char* className, WindowKind kind) {
+    const Atom internal = XInternAtom(dpy, kInternalClassProperty, False);
+    XChangeProperty(dpy, window, internal, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(className),
+                    static_cast<int>(std::strlen(className)));
     XClassHint hint;
-    hint.res_name = const_cast<char*>("Nocturo.scr");
-    hint.res_class = const_cast<char*>(className);
+    if (kind != kWindowTopLevel) {
+        // Full screen and preview: the saver's class and no title, as the
+        // screen-saver hosts know them.
+        hint.res_name = const_cast<char*>("Nocturo.scr");
+        hint.res_class = const_cast<char*>(className);
+        XSetClassHint(dpy, window, &hint);
+        XStoreName(dpy, window, "");
+        return;
+    }
+    // The test window is a program window like any other: a taskbar shows
+    // its name and icon.
+    static const char kName[] = "Nocturo";
+    hint.res_name = const_cast<char*>("nocturo");
+    hint.res_class = const_cast<char*>(kName);
     XSetClassHint(dpy, window, &hint);
-    XStoreName(dpy, window, "");
+    XStoreName(dpy, window, kName);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kName),
+                    static_cast<int>(sizeof kName - 1));
+    const std::vector<unsigned long> icon = AppIconWindowProperty();
+    if (!icon.empty()) {
+        XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
+    }
+}
+
+// The class the saver gave a window: its own property, else WM_CLASS.
+std::string InternalClass(Window window) {
+    std::string found;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom internal = XInternAtom(dpy, kInternalClassProperty, True);
+    if (internal != None &&
+        XGetWindowProperty(dpy, window, internal, 0, 256, False, XA_STRING, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        found.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    if (!found.empty()) {
+        return found;
+    }
+    XClassHint hint{};
+    if (XGetClassHint(dpy, window, &hint)) {
+        found = hint.res_class != nullptr ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return found;
 }
 
 HWND CreateWindow(const WindowCreate* c) {
@@ -368,7 +430,7 @@ HWND CreateWindow(const WindowCreate* c) {
         if (X11EndTrap() || w.window == 0) {
             return 0;
         }
-        SetClassAndName(w.window, c->className);
+        SetClassAndName(w.window, c->className, c->kind);
         if (c->kind == kWindowChild) {
             // Hear of the parent's size changes (its owner's own event mask
             // is its owner's; this one is ours).
@@ -492,13 +554,7 @@ int IsWindow(HWND hwnd) {
 }
 
 bool Matches(Window window, const char* className, const char* title) {
-    bool match = false;
-    XClassHint hint{};
-    if (XGetClassHint(dpy, window, &hint)) {
-        match = hint.res_class != nullptr && std::strcmp(hint.res_class, className) == 0;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-    }
+    bool match = InternalClass(window) == className;
     if (match) {
         char* name = nullptr;
         match = XFetchName(dpy, window, &name) && name != nullptr && std::strcmp(name, title) == 0;

@@ -223,7 +223,7 @@ void DrawCaption(const OverlayInputs& in, const Frame& frame) {
         return;
     const double alpha = overlayState.captionShownAlpha;
     TextSelectFont(overlayState.bodyFont);
-    const double w = MeasureWidth(frame, kMakerWebAddress);
+    const double w = MeasureWidth(frame, kCaptionText);
     Colour(0.8, 0.8, 0.5, alpha);
     if (in.preview) {
         At(3.0, 3.0);

@@ -12,7 +12,7 @@ packages=(
     libgtk-3-dev imagemagick xdg-utils
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
-    dpkg-dev fakeroot lintian file
+    dpkg-dev fakeroot lintian file desktop-file-utils binutils
 )
 
 missing=()

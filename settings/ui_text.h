@@ -26,9 +26,11 @@ constexpr int kTextMoon = 55, kTextSun = 56, kTextRise = 57, kTextSet = 58, kTex
 constexpr int kTextMoonFacts = 66, kTextIlluminated = 67, kTextAge = 68, kTextDistance = 69,
               kTextNewMoon = 70, kTextKilometres = 74, kTextDayForms = 75, kTextHourForms = 78;
 
-// The project's web and mail addresses, shown by the caption and the About box.
-constexpr char kMakerWebAddress[] = "https://nocturo.example.org/";
-constexpr char kMakerMailAddress[] = "nocturo@example.org";
+// The caption of the overlay: the product's name and version (the project
+// has no web site to show there).
+constexpr char kCaptionText[] = "Nocturo 1.0";
+// The About box's mail address: the project has none (its link is hidden).
+constexpr char kMakerMailAddress[] = "";
 
 struct UiTextTable {
     char* entries[kUiTextEntries] = {};  // each owns a heap copy; null = no text

@@ -156,5 +156,11 @@ SaverCommand SaverParseArguments(int argc, char** argv) {
         commandLine += ' ';
         commandLine += argv[i];
     }
-    return SaverParseCommand(SaverArgumentText(commandLine.c_str()));
+    SaverCommand command = SaverParseCommand(SaverArgumentText(commandLine.c_str()));
+    if (command.action == ACTION_INVALID && command.badWord == nullptr && argc > 1) {
+        // The switch word is the first argument ("-ro" is neither a switch
+        // nor a hack option): name it in the usage error.
+        command.badWord = argv[1];
+    }
+    return command;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/dialog_gtk.h"
+#include "platform/gtk_app_icon.h"
 #include "platform/messages.h"
 #include "platform/x11_palette.h"
 #include "platform/x11_window.h"
@@ -13,6 +14,7 @@
 #include "settings/settings_dialog.h"
 #include "shell/glscrnsv.h"
 #include "shell/palette.h"
+#include "shell/use_in_xscreensaver.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ int RunSettingsDialog(HWND owner) {
             stderr);
         return -1;
     }
+    GtkUseAppIcon();
     return static_cast<int>(SettingsDialogRun(owner));
 }
 
@@ -46,6 +49,9 @@ const char kHelp[] =
     "                           left to its owner; ends when the window goes away\n"
     "      --fps                show frames a second and processor use in a corner\n"
     "      --delay USECS        the frame period in microseconds (default 32000)\n"
+    "      --use-in-xscreensaver\n"
+    "                           put Nocturo into ~/.xscreensaver and make it the\n"
+    "                           chosen screen saver, then exit\n"
     "  -h, --help               show this text and exit\n"
     "      --version            show the version and exit\n"
     "\n"
@@ -56,6 +62,7 @@ const char kHelp[] =
     "  c, no argument           the settings\n"
     "  a                        change the password (not on this system: exit -1)\n"
     "\n"
+    "The settings dialog: \"Nocturo.scr c\", or \"Nocturo\" in the applications menu.\n"
     "The settings are read from the user's store (nocturo-settings shows them);\n"
     "data files not named there come from ~/.local/share/Nocturo 3D, then\n"
     "%s.\n"
@@ -78,6 +85,9 @@ const char* ProgramName(const char* argv0) {
 
 int main(int argc, char** argv) {
     const char* name = ProgramName(argc > 0 ? argv[0] : nullptr);
+    if (argc == 2 && std::strcmp(argv[1], "--use-in-xscreensaver") == 0) {
+        return SaverUseInXscreensaver(stdout, stderr);
+    }
     SaverCommand command = SaverParseArguments(argc, argv);
     switch (command.action) {
         case ACTION_HELP:

@@ -66,7 +66,7 @@ int ParseSize(const char* text, int32_t& width, int32_t& height) {
 const char* SnapshotUsage() {
     return "usage: nocturo-snapshot [--at YYYY-MM-DDTHH:MM:SSZ] [--lat DEG] [--lon DEG] "
            "[--size WxH] [--preview] [--frames N] [--no-stars] [--no-text] [--sky-view] "
-           "[--moon-facts] [--texture PATH] -o FILE.png";
+           "[--moon-facts] [--texture PATH] [--icon] -o FILE.png";
 }
 
 const char* SnapshotHelp() {
@@ -83,6 +83,8 @@ const char* SnapshotHelp() {
            "  --sky-view                 the Moon turned and librated as in the observer's sky\n"
            "  --moon-facts               the Moon's facts in the overlay\n"
            "  --texture PATH             the Moon picture to use\n"
+           "  --icon                     the Moon alone on a dark disc, transparent around it,\n"
+           "                             as a square icon of --size NxN\n"
            "  -o FILE.png                the output file (required)\n"
            "  -h, --help                 this text\n"
            "  --version                  the version\n"
@@ -111,6 +113,7 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
         kNoText,
         kSkyView,
         kMoonFacts,
+        kIcon,
         kVersion
     };
     static const option kOptions[] = {
@@ -125,6 +128,7 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
         {"no-text", no_argument, nullptr, kNoText},
         {"sky-view", no_argument, nullptr, kSkyView},
         {"moon-facts", no_argument, nullptr, kMoonFacts},
+        {"icon", no_argument, nullptr, kIcon},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -209,6 +213,9 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
             case kMoonFacts:
                 options.moonFacts = true;
                 break;
+            case kIcon:
+                options.icon = true;
+                break;
             case 'h':
                 options.help = true;
                 break;
@@ -227,6 +234,9 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
     }
     if (options.help || options.version) {
         return 1;  // nothing else is needed to print them
+    }
+    if (options.icon && options.width != options.height) {
+        return fail("--icon wants a square --size (NxN)");
     }
     if (options.output.empty()) {
         return fail("-o FILE.png is required; " + std::string(SnapshotUsage()));

@@ -10,7 +10,7 @@
 // The command line of nocturo-snapshot:
 //   nocturo-snapshot [--at YYYY-MM-DDTHH:MM:SSZ] [--lat DEG] [--lon DEG] [--size WxH]
 //                    [--preview] [--frames N] [--no-stars] [--no-text] [--sky-view]
-//                    [--moon-facts] [--texture PATH] -o FILE.png
+//                    [--moon-facts] [--texture PATH] [--icon] -o FILE.png
 //   nocturo-snapshot --help | --version
 struct SnapshotOptions {
     bool hasTime = false;
@@ -27,6 +27,7 @@ struct SnapshotOptions {
     bool noText = false;
     bool skyView = false;    // turn SkyView on whatever the store holds
     bool moonFacts = false;  // turn ShowMoonFacts on whatever the store holds
+    bool icon = false;       // the Moon alone cut out as a square icon (--size NxN)
     bool hasTexture = false;
     std::string texture;
     std::string output;

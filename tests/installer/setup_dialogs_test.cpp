@@ -21,7 +21,10 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 std::string Cp1251(const char* utf8) {
     std::string text;
@@ -125,7 +128,9 @@ TEST_F(SetupDialogs, OpensInEnglishSwitchesToRussianAndInstallsIntoTheChosenFold
     EXPECT_EQ(SetupRunDialogs(), kSetupExitComplete);
     EXPECT_THAT(statuses,
                 ElementsAre(Cp1251("Копирование файлов"), Cp1251("Распаковка изображений...")));
-    EXPECT_THAT(Messages(), ElementsAre("Установка программы завершена"));
+    // The final text, then what to do next.
+    EXPECT_THAT(Messages(), ElementsAre(AllOf(StartsWith("Установка программы завершена\n\n"),
+                                              HasSubstr("Nocturo.scr c"), HasSubstr("PATH"))));
     EXPECT_TRUE(Exists(chosenFolder + "/moon_2048x1024.bmp"));
     EXPECT_TRUE(Exists(Path(".local/bin/Nocturo.scr")));
     EXPECT_TRUE(Exists(Path(".xscreensaver")));

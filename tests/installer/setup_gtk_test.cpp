@@ -22,8 +22,11 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // The titles of the visible GTK windows (UTF-8).
 std::vector<std::string> VisibleTitles() {
@@ -147,7 +150,9 @@ TEST_F(SetupGtk, OpensInEnglishSwitchesToRussianAndInstalls) {
     EXPECT_EQ(SetupRunDialogs(), kSetupExitComplete);
     EXPECT_THAT(drive.englishTitles, Contains("Setup - Nocturo 3D Screensaver"));
     EXPECT_THAT(drive.russianTitles, Contains("Установка заставки Nocturo 3D"));
-    EXPECT_THAT(drive.messages, ElementsAre("Установка программы завершена"));
+    // The final text, then what to do next.
+    EXPECT_THAT(drive.messages, ElementsAre(AllOf(StartsWith("Установка программы завершена\n\n"),
+                                                  HasSubstr("Nocturo.scr c"))));
     EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/moon_2048x1024.bmp")));
     EXPECT_TRUE(Exists(Path(".local/bin/Nocturo.scr")));
 }

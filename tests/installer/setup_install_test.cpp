@@ -5,11 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "installer/xscreensaver_choice.h"
 #include "installer/xscreensaver_programs.h"
 #include "settings/settings_store.h"
 #include "tests/installer/temporary_home.h"
@@ -86,6 +91,16 @@ class SetupInstall : public TemporaryHome {
         }
     }
 
+    // ~/.xscreensaver runs the entry at `index` and that one only.
+    void ExpectChosen(int index) {
+        const std::string text = Read(Path(".xscreensaver"));
+        std::string value;
+        EXPECT_TRUE(XscreensaverResource(text, "mode", &value));
+        EXPECT_EQ(value, "one");
+        EXPECT_TRUE(XscreensaverResource(text, "selected", &value));
+        EXPECT_EQ(value, std::to_string(index));
+    }
+
     void ExpectNoHandOver() {
         EXPECT_FALSE(Exists(Path(".xscreensaver")));
         EXPECT_FALSE(Exists(Path(".local/share/applications/screensavers/nocturo.desktop")));
@@ -119,16 +134,12 @@ TEST_F(SetupInstall, WritesEveryCarriedFileTheSettingsAndTheHandOver) {
     EXPECT_EQ(Setting(kSettingShowText), "1");
     EXPECT_EQ(Setting(kSettingLatitude), "<absent>") << "the place is the settings dialog's";
 
-    // No ~/.xscreensaver before: the system's list, then Nocturo 3D last.
+    // No ~/.xscreensaver before: one made with Nocturo 3D alone, chosen.
     const std::vector<XscreensaverEntry> listed =
         XscreensaverListPrograms(Read(Path(".xscreensaver")));
-    const std::vector<XscreensaverEntry> system =
-        XscreensaverListPrograms(Read("/etc/X11/app-defaults/XScreenSaver"));
-    ASSERT_EQ(listed.size(), system.size() + 1);
-    for (size_t i = 0; i < system.size(); ++i) {
-        EXPECT_EQ(listed[i].text, system[i].text);
-    }
-    EXPECT_EQ(listed.back().command, Path(".local/bin/Nocturo.scr") + " s");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].command, Path(".local/bin/Nocturo.scr") + " s");
+    ExpectChosen(0);
     const std::string desktop =
         Read(Path(".local/share/applications/screensavers/nocturo.desktop"));
     EXPECT_THAT(desktop, HasSubstr("\nExec=" + Path(".local/bin/Nocturo.scr") + " s\n"));
@@ -155,12 +166,15 @@ TEST_F(SetupInstall, KeepsTheUsersOwnProgramsAndOtherLines) {
     const std::string after = Read(Path(".xscreensaver"));
     const std::vector<XscreensaverEntry> listed = XscreensaverListPrograms(after);
     ASSERT_EQ(listed.size(), 4u);
-    EXPECT_EQ(listed[0].command, "maze -root");
-    EXPECT_FALSE(listed[1].enabled);
-    EXPECT_EQ(listed[2].command, "gears -root");
-    EXPECT_EQ(listed[3].command, Path(".local/bin/Nocturo.scr") + " s");
-    // Every line of the user's stays, in its order; only one line is new.
-    EXPECT_EQ(XscreensaverRemoveEntry(after, listed[3].text, ""), mine);
+    EXPECT_EQ(listed[0].command, Path(".local/bin/Nocturo.scr") + " s");
+    EXPECT_EQ(listed[1].command, "maze -root");
+    EXPECT_FALSE(listed[2].enabled);
+    EXPECT_EQ(listed[3].command, "gears -root");
+    ExpectChosen(0);
+    // Every line of the user's stays, in its order; the entry and the two
+    // resources are the only new lines.
+    EXPECT_EQ(XscreensaverRemoveEntry(after, listed[0].text, ""),
+              mine + "mode:\t\tone\nselected:\t\t0\n");
     ASSERT_EQ(RunSetup("--unattended --folder '" + Path("Moon") + "'"), 0) << output;
     EXPECT_EQ(Read(Path(".xscreensaver")), after);
     EXPECT_EQ(Setting(kSettingPlaces01), Path("Moon/town_ru"));
@@ -215,6 +229,10 @@ TEST_P(SetupFailure, GivesTheFailureTextAndNoHandOver) {
     ExpectNoHandOver();
     ExpectNoLeftovers(Path(failure.folder));
     ExpectNoLeftovers(Path(".local/bin"));
+    // No setting names a file that was never written; the cause is named.
+    EXPECT_EQ(Setting(kSettingTextures00), "<absent>");
+    EXPECT_EQ(Setting(kSettingPlaces00), "<absent>");
+    EXPECT_THAT(output, HasSubstr("setup_nocturo: cannot "));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,7 +296,7 @@ TEST_F(SetupInstall, RemovalTakesAwayExactlyWhatTheInstallAdded) {
     EXPECT_EQ(RunSetup("--uninstall"), 1) << "nothing is installed any more";
 }
 
-TEST_F(SetupInstall, RemovalDeletesAnXscreensaverFileItMadeUnlessChangedSince) {
+TEST_F(SetupInstall, RemovalTakesTheChoiceBackFromAFileChangedSince) {
     ASSERT_EQ(RunSetup("--unattended"), 0) << output;
     ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
     EXPECT_FALSE(Exists(Path(".xscreensaver")));
@@ -290,6 +308,129 @@ TEST_F(SetupInstall, RemovalDeletesAnXscreensaverFileItMadeUnlessChangedSince) {
     const std::string left = Read(Path(".xscreensaver"));
     EXPECT_THAT(left, HasSubstr("timeout:\t0:05:00\n"));
     EXPECT_THAT(left, Not(HasSubstr("Nocturo.scr")));
+    EXPECT_THAT(left, Not(HasSubstr("mode:")));
+}
+
+// Install then uninstall gives ~/.xscreensaver back byte for byte, or its
+// link as it was; a link or a read-only file is never written to.
+struct XscreensaverShape {
+    const char* what;
+    void (*prepare)(const std::string& home);
+};
+
+TEST_F(SetupInstall, InstallAndRemovalGiveTheXscreensaverFileBackExactly) {
+    const XscreensaverShape shapes[] = {
+        {"None", [](const std::string&) {}},
+        {"NoProgramsList",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver", "timeout: 0:05:00\nlock: True\n");
+         }},
+        {"Crlf",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver",
+                   "mode:\trandom\r\nprograms:\t\\\r\n\tmaze -root \\n\\\r\n\r\n");
+         }},
+        {"OddContinuation",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver",
+                   "programs: \\\n\tmaze -root \\n\\\n\nselected: 4\nmode: one");
+         }},
+        {"CommentInsideTheList",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver",
+                   "programs: \\\n! old ones\\\n\tmaze -root \\n\\\n\tqix -root \\n\n");
+         }},
+        {"Binary",
+         [](const std::string& h) {
+             std::string bytes;
+             for (int i = 0; i < 512; ++i) {
+                 bytes += static_cast<char>(i * 7);
+             }
+             Write(h + "/.xscreensaver", bytes);
+         }},
+        {"TwentyMegabytes",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver",
+                   "programs: \\\n\tmaze -root \\n\n" + std::string(20u << 20, '!') + "\n");
+         }},
+        {"Link",
+         [](const std::string& h) {
+             Write(h + "/dotfiles/xscreensaver", "mode: random\n");
+             symlink("dotfiles/xscreensaver", (h + "/.xscreensaver").c_str());
+         }},
+        {"DanglingLink",
+         [](const std::string& h) { symlink("dotfiles/gone", (h + "/.xscreensaver").c_str()); }},
+        {"ReadOnly",
+         [](const std::string& h) {
+             Write(h + "/.xscreensaver", "mode: random\n");
+             chmod((h + "/.xscreensaver").c_str(), 0444);
+         }},
+    };
+    for (const XscreensaverShape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directory(home);
+        shape.prepare(home);
+        const auto before = Tree();
+        std::error_code ignored;
+        const auto link = std::filesystem::read_symlink(Path(".xscreensaver"), ignored);
+        ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+        ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+        auto after = Tree();
+        after.erase("/.config/nocturo/registry/user.reg");
+        after.erase("/.config/nocturo/registry/lock");
+        after.erase("/.config/nocturo/registry");
+        after.erase("/.config/nocturo");
+        after.erase("/.config");
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(std::filesystem::read_symlink(Path(".xscreensaver"), ignored), link);
+    }
+}
+
+// A damaged or planted record: nothing outside the install's own folders
+// is deleted, and what was refused is said.
+TEST_F(SetupInstall, RemovalRefusesRecordsOutsideTheInstallFolders) {
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    Write(Path("Documents/thesis.txt"), "mine");
+    Write(Path(".local/share/Nocturo 3D/notes.txt"), "mine too");
+    Write(Path("elsewhere/readme.txt"), "a readme of another program");
+    const std::string manifest = Path(".local/share/nocturo/setup.manifest");
+    std::ofstream(manifest, std::ios::app)
+        << "file 4 0000000000000000 " << Path("Documents/thesis.txt") << "\n"
+        << "file 8 0000000000000000 " << Path(".local/share/Nocturo 3D/notes.txt") << "\n"
+        << "file 27 0000000000000000 " << Path("elsewhere/readme.txt") << "\n"
+        << "folder " << Path("Documents") << "\n"
+        << "file 4 0 " << Path("../x") << "\n"
+        << "remove-everything /\n";
+    EXPECT_EQ(RunSetup("--uninstall"), 1) << output;
+    EXPECT_EQ(Read(Path("Documents/thesis.txt")), "mine");
+    EXPECT_EQ(Read(Path(".local/share/Nocturo 3D/notes.txt")), "mine too");
+    EXPECT_EQ(Read(Path("elsewhere/readme.txt")), "a readme of another program");
+    EXPECT_THAT(output, HasSubstr("Refused a record not written by the installer: "
+                                  "remove-everything /"));
+    EXPECT_THAT(output, HasSubstr("Refused to remove " + Path("Documents/thesis.txt")));
+    EXPECT_THAT(output, HasSubstr("Refused to remove " + Path("Documents") + "/"));
+    EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/readme.txt"))) << "its own files go";
+}
+
+// A file the installer wrote but the person changed since stays theirs.
+TEST_F(SetupInstall, RemovalLeavesAnInstalledFileThePersonChanged) {
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    Write(Path(".local/share/Nocturo 3D/readme.txt"), "my own notes now");
+    ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+    EXPECT_EQ(Read(Path(".local/share/Nocturo 3D/readme.txt")), "my own notes now");
+    EXPECT_THAT(output, HasSubstr("Left " + Path(".local/share/Nocturo 3D/readme.txt")));
+}
+
+// After a run stopped by force, the next one clears what it left.
+TEST_F(SetupInstall, TheNextRunClearsWhatAKilledRunLeft) {
+    Write(Path(".local/share/Nocturo 3D/.moon_2048x1024.bmp.a1B2c3"), "half a picture");
+    Write(Path(".local/bin/.Nocturo.scr.Zz9Yy8"), "half a program");
+    Write(Path(".local/share/Nocturo 3D/.hidden-of-mine"), "kept");
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/.moon_2048x1024.bmp.a1B2c3")));
+    EXPECT_FALSE(Exists(Path(".local/bin/.Nocturo.scr.Zz9Yy8")));
+    EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/.hidden-of-mine")));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The installer's steps one by one: the xscreensaver programs list edited as
-// text, the unpacking into a temporary picture, atomic writes that come out
-// short, folders made with their ancestors, the settings program started
-// without a shell.
+// The installer's steps one by one: the unpacking into a temporary picture,
+// atomic writes that come out short, folders made with their ancestors, the
+// settings program started without a shell.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,97 +15,11 @@
 #include "installer/picture_unpack.h"
 #include "installer/setup_manifest.h"
 #include "installer/setup_steps.h"
-#include "installer/xscreensaver_programs.h"
 #include "tests/installer/temporary_home.h"
 
 namespace {
 
 using ::testing::ElementsAre;
-
-const std::string kEntry = XscreensaverEntryFor("/home/me/.local/bin/Nocturo.scr");
-
-std::vector<std::string> Commands(const std::string& text) {
-    std::vector<std::string> commands;
-    for (const XscreensaverEntry& entry : XscreensaverListPrograms(text)) {
-        commands.push_back((entry.enabled ? "" : "-") + entry.command);
-    }
-    return commands;
-}
-
-// Each file shape: the entry goes last, once; taking it out gives back the
-// very same text.
-struct ListCase {
-    const char* what;
-    const char* text;
-    std::vector<std::string> before;
-};
-
-TEST(XscreensaverPrograms, AddsOnceAtTheEndAndRemovesToTheSameText) {
-    const ListCase cases[] = {
-        {"OnePerLine",
-         "timeout: 0:10:00\nprograms:\t\\\n\t\tmaze -root \\n\\\n-\t\trocks -root \\n\\\n"
-         "  GL:\t\t\"Gears\" gears -root \\n\n\nmode: random\n",
-         {"maze -root", "-rocks -root", "gears -root"}},
-        {"LastEntryWithoutNewlineMark",
-         "programs: \\\n\tmaze -root \\n\\\n\tqix -root\n",
-         {"maze -root", "qix -root"}},
-        {"EmptyList", "mode: one\nprograms:\nlock: False\n", {}},
-        {"NoFinalNewline", "programs:\t\\\n\tmaze -root \\n", {"maze -root"}},
-    };
-    const std::string saver = "/home/me/.local/bin/Nocturo.scr s";
-    for (const ListCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Commands(c.text), c.before);
-        std::string replaced;
-        const std::string added = XscreensaverAddEntry(c.text, "", kEntry, &replaced);
-        EXPECT_TRUE(replaced.empty());
-        std::vector<std::string> expected = c.before;
-        expected.push_back(saver);
-        EXPECT_EQ(Commands(added), expected);
-        EXPECT_EQ(XscreensaverAddEntry(added, "", kEntry, &replaced), added) << "a second time";
-        const std::string removed = XscreensaverRemoveEntry(added, kEntry, "");
-        if (std::string(c.what) != "LastEntryWithoutNewlineMark") {
-            EXPECT_EQ(removed, c.text);
-        }
-        EXPECT_EQ(Commands(removed), c.before);
-    }
-}
-
-TEST(XscreensaverPrograms, StartsFromTheSystemListAndReplacesAnotherNocturo) {
-    const std::string system =
-        "! comment\n*programs:\t\\\n\t\t\t\tmaze --root \\n\\\n- GL: \t\thextrail --root \\n\n"
-        "*other: 1\n";
-    std::string replaced;
-    const std::string made = XscreensaverAddEntry("", system, kEntry, &replaced);
-    EXPECT_EQ(made.rfind("programs:", 0), 0u) << made;
-    EXPECT_THAT(Commands(made), ElementsAre("maze --root", "-hextrail --root",
-                                            "/home/me/.local/bin/Nocturo.scr s"));
-    EXPECT_EQ(made.find("*other"), std::string::npos) << "only the list is copied";
-
-    // A system-wide Nocturo.scr already listed: the user's own takes its place.
-    const std::string listed =
-        "programs:\t\\\n\tmaze -root \\n\\\n\t\"Nocturo 3D\" /usr/libexec/xscreensaver/Nocturo.scr "
-        "s "
-        "\\n\\\n\tqix -root \\n\n";
-    const std::string after = XscreensaverAddEntry(listed, system, kEntry, &replaced);
-    EXPECT_EQ(replaced, "\"Nocturo 3D\" /usr/libexec/xscreensaver/Nocturo.scr s");
-    EXPECT_THAT(Commands(after),
-                ElementsAre("maze -root", "/home/me/.local/bin/Nocturo.scr s", "qix -root"));
-    EXPECT_EQ(XscreensaverRemoveEntry(after, kEntry, replaced), listed);
-
-    // The system package's saver, as xscreensaver-settings lists it.
-    const std::string system_listed = "programs:\t\\\n  GL: \t\tnocturo -root \\n\n";
-    const std::string mine = XscreensaverAddEntry(system_listed, system, kEntry, &replaced);
-    EXPECT_EQ(replaced, "GL: \t\tnocturo -root");
-    EXPECT_THAT(Commands(mine), ElementsAre("/home/me/.local/bin/Nocturo.scr s"));
-    EXPECT_EQ(XscreensaverRemoveEntry(mine, kEntry, replaced), system_listed);
-}
-
-TEST(XscreensaverPrograms, QuotesAPathThatTheShellWouldSplit) {
-    EXPECT_EQ(XscreensaverEntryFor("/home/a b/it's/Nocturo.scr"),
-              "GL: \"Nocturo 3D\" '/home/a b/it'\\''s/Nocturo.scr' s");
-    EXPECT_EQ(XscreensaverProgramName("'/home/a b/Nocturo.scr' s"), "Nocturo.scr");
-}
 
 class SetupSteps : public TemporaryHome {};
 

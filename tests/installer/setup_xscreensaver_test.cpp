@@ -1,7 +1,8 @@
-// The hand-over for real: setup_nocturo installs into a temporary home as an
-// ordinary user (nobody), the xscreensaver daemon of that user is started on
-// the test display, and `xscreensaver-command -select N` of the entry the
-// installer wrote runs the installed saver, which draws the Moon.
+// The hand-over for real: the xscreensaver daemon of an ordinary user
+// (nobody) runs on the test display, setup_nocturo installs into that user's
+// temporary home and makes Nocturo the chosen saver, and
+// `xscreensaver-command -activate` runs the installed saver, which draws the
+// Moon.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/xscreensaver_choice.h"
 #include "installer/xscreensaver_programs.h"
 #include "tests/shell/saver_process.h"
 #include "tests/support/x_display.h"
@@ -120,29 +122,34 @@ class SetupXscreensaver : public ::testing::Test {
     Display* dpy = nullptr;
 };
 
-TEST_F(SetupXscreensaver, TheDaemonRunsTheInstalledSaverFromItsEntry) {
-    ASSERT_EQ(AsNobody(std::string(NOCTURO_BINARY_DIR) + "/bin/setup_nocturo --unattended"), 0);
-    const auto programs = XscreensaverListPrograms(Read(home + "/.xscreensaver"));
-    int number = 0;  // -select counts the entries from 1
-    for (size_t i = 0; i < programs.size(); ++i) {
-        if (XscreensaverProgramName(programs[i].command) == "Nocturo.scr") {
-            number = static_cast<int>(i) + 1;
-        }
-    }
-    ASSERT_GT(number, 0);
-
+// The daemon runs already when the install makes Nocturo the chosen saver:
+// it is told to read its file again, and activating it shows the Moon.
+TEST_F(SetupXscreensaver, TheRunningDaemonShowsTheInstalledSaverOnActivate) {
     ASSERT_EQ(std::system(("runuser -u nobody -- " + environment +
                            "xscreensaver -no-splash >/dev/null 2>&1 &")
                               .c_str()),
               0);
     // The daemon answers once it is up.
-    bool up = false;
-    for (long end = NowMs() + 10000; !up && NowMs() < end; SleepMs(200)) {
-        up = AsNobody("xscreensaver-command -version") == 0;
-    }
-    ASSERT_TRUE(up) << "the xscreensaver daemon did not start";
-    ASSERT_EQ(AsNobody("xscreensaver-command -select " + std::to_string(number)), 0);
+    const auto waitUp = [&] {
+        bool up = false;
+        for (long end = NowMs() + 10000; !up && NowMs() < end; SleepMs(200)) {
+            up = AsNobody("xscreensaver-command -version") == 0;
+        }
+        return up;
+    };
+    ASSERT_TRUE(waitUp()) << "the xscreensaver daemon did not start";
 
+    ASSERT_EQ(AsNobody(std::string(NOCTURO_BINARY_DIR) + "/bin/setup_nocturo --unattended"), 0);
+    const std::string file = Read(home + "/.xscreensaver");
+    const auto programs = XscreensaverListPrograms(file);
+    ASSERT_FALSE(programs.empty());
+    EXPECT_EQ(XscreensaverProgramName(programs[0].command), "Nocturo.scr");
+    std::string mode;
+    ASSERT_TRUE(XscreensaverResource(file, "mode", &mode));
+    EXPECT_EQ(mode, "one");
+
+    ASSERT_TRUE(waitUp()) << "the daemon did not come back after reading its file again";
+    ASSERT_EQ(AsNobody("xscreensaver-command -activate"), 0);
     bool running = false;
     for (long end = NowMs() + 10000; !running && NowMs() < end; SleepMs(100)) {
         running = Running();

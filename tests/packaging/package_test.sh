@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package of a build tree: made with cpack into a temporary
-# folder, its file list exactly the intended one, no lintian errors, and an
-# install and a removal in a throw-away dpkg root that leave nothing behind.
+# folder, its file list exactly the intended one, no lintian errors, a valid
+# menu entry, nothing invented or build-made in what it installs, and an
+# install (whose settings dialog finds the city lists) and a removal in a
+# throw-away dpkg root that leave nothing behind.
 #   package_test.sh BUILD_DIR EXPECTED_CONTENTS
 set -euo pipefail
 build=$1
@@ -10,7 +12,10 @@ work=$(mktemp -d /tmp/nocturo-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+# Made as someone with DEBFULLNAME and DEBEMAIL set, which the package's
+# maintainer and changelog lines then name.
+(cd "$build" && DEBFULLNAME="Package Test" DEBEMAIL=package.test@nocturo.test \
+    cpack -G DEB -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/nocturo_*_amd64.deb)
 [ "$(basename "$deb")" = "nocturo_$(dpkg-deb -f "$deb" Version)_amd64.deb" ] || fail "name $deb"
 
@@ -33,6 +38,38 @@ if grep -q '^E:' "$work/lintian.txt"; then
     fail "lintian errors"
 fi
 
+# Everything installed, unpacked: the menu entry valid, no invented
+# address a person could read, no path of the build tree anywhere.
+unpacked="$work/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked/usr/share/applications/nocturo-settings.desktop" \
+    || fail "the menu entry does not validate"
+grep -q '^Exec=Nocturo.scr c$' "$unpacked/usr/share/applications/nocturo-settings.desktop" \
+    || fail "the menu entry does not open the settings"
+for side in 16 24 32 48 64 128 256; do
+    file "$unpacked/usr/share/icons/hicolor/${side}x${side}/apps/nocturo.png" \
+        | grep -q "PNG image data, $side x $side, 8-bit/color RGBA" || fail "the $side px icon"
+done
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+build_tree=$(cd "$build" && pwd -P)
+source_tree=$(cd "$(dirname "$0")/../.." && pwd -P)
+while IFS= read -r -d '' installed; do
+    text="$work/text"
+    case "$installed" in
+        *.gz) gzip -dc "$installed" > "$text" ;;
+        *) strings -a "$installed" > "$text" ;;
+    esac
+    if grep -q 'example\.\(org\|com\|net\)' "$text"; then
+        fail "an invented address in ${installed#"$unpacked"}"
+    fi
+    if grep -qF -e "$build_tree" -e "$source_tree" "$text"; then
+        fail "a path of the build tree in ${installed#"$unpacked"}"
+    fi
+done < <(find "$unpacked" -type f -print0)
+[ "$maintainer" = "Package Test <package.test@nocturo.test>" ] || fail "Maintainer: $maintainer"
+gzip -dc "$unpacked/usr/share/doc/nocturo/changelog.gz" \
+    | grep -q '^ -- Package Test <package.test@nocturo.test>  ' || fail "the changelog's sign-off"
+
 # Install and remove in a throw-away root with its own dpkg database; the
 # libraries are this machine's, so their packages are not asked for there.
 target="$work/root"
@@ -44,6 +81,28 @@ dpkg --root="$target" --force-depends --force-script-chrootless -i "$deb" >"$wor
 [ -x "$target/usr/libexec/xscreensaver/nocturo" ] || fail "the saver is not installed"
 "$target/usr/bin/Nocturo.scr" --version | grep -q "$(dpkg-deb -f "$deb" Version)" \
     || fail "the installed saver does not run"
+"$target/usr/bin/nocturo" --help | grep -q -- --use-in-xscreensaver \
+    || fail "nocturo --help does not name --use-in-xscreensaver"
+
+# The settings dialog of the installed files (the headless host, placed
+# beside the installed programs so that it reads the system folder there)
+# lists every city of both languages, with no settings of the user's.
+cp "$build/bin/nocturo-dialog" "$target/usr/bin/"
+home="$work/home"
+mkdir -p "$home"
+printf 'state\nlanguage ru\nstate\ncancel\n' \
+    | env -i HOME="$home" PATH=/usr/bin:/bin TZ=Europe/Moscow "$target/usr/bin/nocturo-dialog" \
+    > "$work/dialog.json" || true
+rm "$target/usr/bin/nocturo-dialog"
+cities() {  # the number of names in the city list of the Nth state
+    sed -n "${1}p" "$work/dialog.json" | grep -o '"kind":"combolist"[^]]*]' \
+        | grep -o '"items":\[.*\]' | grep -o '","' | wc -l
+}
+[ "$(( $(cities 1) + 1 ))" = 1292 ] || fail "English cities: $(( $(cities 1) + 1 ))"
+[ "$(( $(cities 3) + 1 ))" = 448 ] || fail "Russian cities: $(( $(cities 3) + 1 ))"
+# It opens on the city of the machine's zone, selected in the list.
+sed -n 1p "$work/dialog.json" | grep -q '"kind":"combolist","text":"Moscow","selection":[0-9]' \
+    || fail "the dialog does not open on the zone's city"
 dpkg --root="$target" --force-script-chrootless --purge nocturo >/dev/null
 # dpkg keeps its own bookkeeping files; everything else must be gone.
 find "$target" | grep -v "^$target/var/lib/dpkg" | sort > "$work/after.txt"

@@ -174,7 +174,7 @@ TEST_F(OverlayGlTest, EnglishOverlayKeepsToItsFourRegions) {
         EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Your coordinates:", kCoordinates));
         EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Friday, December 11, 2026", kClock));
         EXPECT_TRUE(Shows(picture, overlayState.titleFont, "9:05:07 PM", kClock));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, kMakerWebAddress, kCaption));
+        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, kCaptionText, kCaption));
         EXPECT_EQ(Shows(picture, overlayState.bodyFont, "Set up your own location!", kCoordinates),
                   defaulted);
     }

@@ -144,6 +144,9 @@ TEST(ArgumentGrammarTest, BadHackLinesNameTheWordAtFault) {
         {{"--root", "stray"}, "stray"},
         {{"--delay", "fast"}, "fast"},
         {{"--fps", "--window-id"}, "--window-id"},
+        // Neither a switch nor a whole hack option.
+        {{"-ro", "--fp"}, "-ro"},
+        {{"x"}, "x"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"nocturo"};

@@ -188,10 +188,15 @@ class DesktopHostsTest : public ::testing::Test {
     }
 };
 
+// The person's file as the daemon writes it, other savers chosen at random;
+// `nocturo --use-in-xscreensaver` (the staged /usr/bin/nocturo) chooses
+// Nocturo, and the daemon then runs it.
 TEST_F(DesktopHostsTest, XscreensaverRunsTheProgramsEntryAndEndsItOnDeactivate) {
     WriteHomeFile(".xscreensaver",
-                  "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nfade: False\n"
-                  "unfade: False\nsplash: False\nprograms: \\\n  GL: nocturo -root \\n\\\n\n");
+                  "mode: random\nselected: -1\ntimeout: 0:30:00\nlock: False\nfade: False\n"
+                  "unfade: False\nsplash: False\nprograms: \\\n  maze -root \\n\\\n"
+                  "  GL: gears -root \\n\\\n\n");
+    ASSERT_EQ(Shell(AsNobody(stage + "/usr/bin/nocturo --use-in-xscreensaver >/dev/null")), 0);
     std::string log = home + "/xscreensaver.log";
     host = Background(AsNobody("xscreensaver -no-splash -verbose"), log);
     ASSERT_TRUE(WaitUntil(

@@ -198,10 +198,26 @@ TEST_F(SaverDisplayTest, TestWindowIsHalfTheScreenTopLeftAndOnlyEscapeEndsIt) {
     EXPECT_EQ(y, 0);
     EXPECT_EQ(a.width, DisplayWidth(dpy, DefaultScreen(dpy)) / 2);
     EXPECT_EQ(a.height, DisplayHeight(dpy, DefaultScreen(dpy)) / 2);
-    char* name = nullptr;
-    ASSERT_TRUE(XFetchName(dpy, w, &name));
-    EXPECT_STREQ(name, "");
-    XFree(name);
+    // A program window like any other: its name, class and icon as a
+    // desktop reads them.
+    std::string properties;
+    if (FILE* xprop =
+            popen(("xprop -id " + std::to_string(w) + " WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_ICON")
+                      .c_str(),
+                  "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, xprop)) > 0;) {
+            properties.append(buffer, n);
+        }
+        pclose(xprop);
+    }
+    for (const std::string expected :
+         {"WM_NAME(STRING) = \"Nocturo\"\n", "_NET_WM_NAME(UTF8_STRING) = \"Nocturo\"\n",
+          "WM_CLASS(STRING) = \"nocturo\", \"Nocturo\"\n", "Icon (16 x 16):", "Icon (32 x 32):",
+          "Icon (48 x 48):", "Icon (64 x 64):", "Icon (128 x 128):"}) {
+        EXPECT_NE(properties.find(expected), std::string::npos)
+            << expected << properties.substr(0, 300);
+    }
     Rgb corner{};
     ASSERT_TRUE(ReadPixel(dpy, w, 1, a.height - 2, &corner));
     EXPECT_TRUE(IsSky(corner)) << corner.r << "," << corner.g << "," << corner.b;

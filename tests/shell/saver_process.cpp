@@ -1,5 +1,6 @@
 #include "tests/shell/saver_process.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -122,7 +124,23 @@ Window FindChildWithClass(Display* dpy, Window parent, const char* className) {
     unsigned n = 0;
     Window found = 0;
     if (XQueryTree(dpy, parent, &root, &up, &children, &n)) {
+        // The class the saver gave the window: its own property (the test
+        // window shows the desktop another class), else WM_CLASS.
+        const Atom internal = XInternAtom(dpy, "_NOCTURO_WINDOW_CLASS", False);
         for (unsigned i = 0; i < n && found == 0; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy, children[i], internal, 0, 256, False, XA_STRING, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data != nullptr) {
+                if (std::string(reinterpret_cast<char*>(data), count) == className) {
+                    found = children[i];
+                }
+                XFree(data);
+                continue;
+            }
             XClassHint hint{};
             if (XGetClassHint(dpy, children[i], &hint)) {
                 if (hint.res_class != nullptr && std::strcmp(hint.res_class, className) == 0) {
