@@ -73,6 +73,11 @@ double LommelSeeliger(double mu0, double mu) {
     return 2.0 * mu0 / (mu0 + std::max(mu, 0.0));
 }
 
+double LunarShoulder(double x) {
+    constexpr double kKnee = 0.9;
+    return x <= kKnee ? x : kKnee + (1.0 - kKnee) * (1.0 - std::exp(-(x - kKnee) / (1.0 - kKnee)));
+}
+
 double EarthshineLevel(double phaseAngle) {
     if (!std::isfinite(phaseAngle)) {
         return 0.0;
@@ -133,7 +138,8 @@ void MoonPointLight(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
     }
     for (int c = 0; c < 3; ++c) {
         const double light = nightLevel + day * seen + glow[c] * (1.0 - seen);
-        rgb[c] = std::min(1.0f, kMoonWhite * static_cast<float>(light));
+        rgb[c] = lunarLaw ? static_cast<float>(kMoonWhite * LunarShoulder(light))
+                          : std::min(1.0f, kMoonWhite * static_cast<float>(light));
     }
 }
 

@@ -11,7 +11,10 @@
 // to the limb) and grows toward the lit limb at every other phase. The phase
 // function f = A + (1 - A) exp(-alpha / alpha_s) gives the full Moon's
 // opposition peak over a broad base: the full Moon is the brightest, the
-// quarter and the crescent a little over half as bright per unit of surface.
+// quarter and the crescent about 60 % as bright per unit of surface. The
+// light rises to the lit limb toward twice that; a soft shoulder above 90 %
+// of the full light keeps that thin rim (and the highlands of a full Moon)
+// short of white instead of clipping it.
 // Earthshine: the night side lit by the Earth, which stands at the viewer,
 // so it is flat on the disc (Lommel-Seeliger with mu0 = mu); its level is
 // that of the new Moon times the phase law of a Lambert sphere for the
@@ -21,9 +24,9 @@
 
 // The phase function's base, width (radians) and the earthshine at new Moon
 // (Earth full), as a share of the full Moon's brightness.
-inline constexpr double kLunarPhaseBase = 0.5;
+inline constexpr double kLunarPhaseBase = 0.6;
 inline constexpr double kLunarPhaseWidth = 20.0 * 0.017453292519943295;
-inline constexpr double kEarthshineNewMoon = 0.10;
+inline constexpr double kEarthshineNewMoon = 0.09;
 
 // The colour of the picture's full light (the fixed lighting's material).
 inline constexpr float kMoonWhite = 0.9978f;
@@ -45,6 +48,9 @@ double LunarPhaseFunction(double phaseAngle);
 // 2 at the lit limb (mu = 0).
 double LommelSeeliger(double mu0, double mu);
 
+// The lunar law's shoulder: x below 0.9, rising ever slower to 1 above.
+double LunarShoulder(double x);
+
 // The night side's light at a phase angle (radians) of the Moon.
 double EarthshineLevel(double phaseAngle);
 
@@ -56,9 +62,10 @@ MoonShadow MoonShadowFor(const EarthShadow& shadow, const double sunDirection[3]
 // The light (before the Moon map) of the point of the disc with unit normal
 // `normal` (x right, y up, z toward the viewer) for the Sun's unit direction
 // `sun`: with `lunarLaw` the reflectance above plus `nightLevel`, otherwise
-// Lambert's law plus `nightLevel` as the fixed lighting gives it; the Sun's
+// Lambert's law plus `nightLevel` as the fixed lighting gives it (clamped
+// at 1, as the fixed lighting does); the Sun's
 // part dimmed by the share of the Sun seen from the point, and in the umbra
-// a red-brown glow, darker toward the axis. Each channel is clamped to 1.
+// a red-brown glow, darker toward the axis.
 void MoonPointLight(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
                     const double normal[3], const double sun[3], float rgb[3]);
 
