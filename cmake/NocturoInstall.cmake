@@ -31,7 +31,8 @@ install(PROGRAMS ${NOCTURO_LINUX_DIR}/saver_nocturo DESTINATION ${NOCTURO_LOCKER
 
 # The pictures (made at build time) and the city files, when the tree has them.
 install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
-              ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp DESTINATION ${NOCTURO_DATA_DIR})
+              ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp
+              ${CMAKE_BINARY_DIR}/resources/moon_4096x2048.bmp DESTINATION ${NOCTURO_DATA_DIR})
 foreach(cities town_en town_ru)
     if(EXISTS ${CMAKE_SOURCE_DIR}/resources/${cities})
         install(FILES ${CMAKE_SOURCE_DIR}/resources/${cities} DESTINATION ${NOCTURO_DATA_DIR})

@@ -369,4 +369,48 @@ TEST_F(MoonLight, SizeByDistance) {
     EXPECT_GT(diameters[0] / diameters[1], 1.12);
 }
 
+// On a screen whose Moon outgrows the large picture (shorter side 1800
+// pixels; 3840 x 2160 has 2160, drawn more slowly in a test) the Moon
+// is drawn from the sharp picture beside the installed large one: more
+// detail between neighbouring pixels than the large picture gives under
+// another name. Where the sharp picture is missing, or on 1920 x 1080, the
+// picture is the large one's, byte for byte.
+TEST_F(MoonLight, SharpPictureOnLargeScreens) {
+    const std::string installed = std::string(NOCTURO_BINARY_DIR) + "/resources/moon_2048x1024.bmp";
+    const std::string renamed = folder + "/other.bmp";
+    const std::string alone = folder + "/alone";
+    ASSERT_EQ(std::system(("cp '" + installed + "' '" + renamed + "' && mkdir -p '" + alone +
+                           "' && cp '" + installed + "' '" + alone + "/'")
+                              .c_str()),
+              0);
+    const std::string at = "--at 2027-01-22T12:18:00Z --no-stars --no-text";
+    // Mean step between neighbouring pixels over the middle of the disc.
+    auto detail = [](const std::vector<uint8_t>& rgba, int32_t w, int32_t h) {
+        double sum = 0;
+        int count = 0;
+        for (int32_t row = h / 2 - 300; row < h / 2 + 300; ++row) {
+            for (int32_t column = w / 2 - 400; column < w / 2 + 400; ++column) {
+                sum += std::abs(Grey(rgba, w, column + 1, row) - Grey(rgba, w, column, row));
+                ++count;
+            }
+        }
+        return sum / count;
+    };
+    std::vector<uint8_t> sharp, today, missing;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(Draw(at + " --size 1800x1800 --texture '" + installed + "'", sharp, w, h));
+    const double sharpDetail = detail(sharp, w, h);
+    ASSERT_TRUE(Draw(at + " --size 1800x1800 --texture '" + renamed + "'", today, w, h));
+    const double todayDetail = detail(today, w, h);
+    std::printf("1800 x 1800: mean step %.2f with the sharp picture, %.2f with the large one\n",
+                sharpDetail, todayDetail);
+    EXPECT_GT(sharpDetail, 1.3 * todayDetail);
+    ASSERT_TRUE(
+        Draw(at + " --size 1800x1800 --texture '" + alone + "/moon_2048x1024.bmp'", missing, w, h));
+    EXPECT_TRUE(missing == today);
+    ASSERT_TRUE(Draw(at + " --size 1920x1080 --texture '" + installed + "'", sharp, w, h));
+    ASSERT_TRUE(Draw(at + " --size 1920x1080 --texture '" + renamed + "'", today, w, h));
+    EXPECT_TRUE(sharp == today);
+}
+
 }  // namespace
