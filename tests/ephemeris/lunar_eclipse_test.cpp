@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ephemeris/time_base.h"
+#include "tests/ephemeris/sky_test_support.h"
 #include "tests/support/erfa_reference.h"
 
 namespace {
@@ -59,11 +60,7 @@ Independent IndependentEclipse(double nearTT) {
 }
 
 double DaysOf(int year, int month, int day) {
-    CivilTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    return DaysSinceJ2000(t);
+    return DaysSinceJ2000(skytest::DayRecord(year, month, day, 0.0));
 }
 
 TEST(LunarEclipse, EclipsesOf2025To2030AgreeWithTheIndependentComputation) {

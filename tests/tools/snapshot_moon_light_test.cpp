@@ -18,6 +18,7 @@
 #include "ephemeris/sky_report.h"
 #include "ephemeris/time_base.h"
 #include "scene/moon_pass.h"
+#include "tests/ephemeris/sky_test_support.h"
 #include "tests/tools/snapshot_runner.h"
 
 namespace {
@@ -34,11 +35,7 @@ constexpr Place kHonolulu{21.31, -157.86};
 constexpr Place kMexicoCity{19.43, -99.13};
 
 double DaysOf(int year, int month, int day) {
-    CivilTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    return DaysSinceJ2000(t);
+    return DaysSinceJ2000(skytest::DayRecord(year, month, day, 0.0));
 }
 
 // The instant to the second, as --at takes it.
