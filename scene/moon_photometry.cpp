@@ -62,6 +62,9 @@ void BuildMesh(double radius, int slices, int stacks) {
 }  // namespace
 
 double LunarPhaseFunction(double phaseAngle) {
+    if (std::isnan(phaseAngle)) {
+        return 1.0;
+    }
     const double alpha = std::clamp(std::fabs(phaseAngle), 0.0, kPi);
     return kLunarPhaseBase + (1.0 - kLunarPhaseBase) * std::exp(-alpha / kLunarPhaseWidth);
 }
@@ -159,11 +162,14 @@ void DrawLitMoonSphere(bool lunarLaw, float nightLevel, const MoonShadow& shadow
             turn[r][column] = length > 0.0 ? m[4 * column + r] / length : 0.0;
         }
     }
+    // A direction that is no direction lights the Moon from the viewer.
     const double length =
         std::sqrt(sunDirection[0] * sunDirection[0] + sunDirection[1] * sunDirection[1] +
                   sunDirection[2] * sunDirection[2]);
-    const double sun[3] = {sunDirection[0] / length, sunDirection[1] / length,
-                           sunDirection[2] / length};
+    const bool usable = length > 0.0 && std::isfinite(length);
+    const double sun[3] = {usable ? sunDirection[0] / length : 0.0,
+                           usable ? sunDirection[1] / length : 0.0,
+                           usable ? sunDirection[2] / length : 1.0};
     const size_t count = mesh.normals.size() / 3;
     for (size_t k = 0; k < count; ++k) {
         const float* n = &mesh.normals[3 * k];

@@ -23,6 +23,7 @@ TEST(MoonPhotometry, LawIsFlatAtFullAndRisesToTheLitLimb) {
     EXPECT_DOUBLE_EQ(LunarPhaseFunction(0.0), 1.0);
     EXPECT_GT(LunarPhaseFunction(0.1), LunarPhaseFunction(kPi / 2));
     EXPECT_NEAR(LunarPhaseFunction(kPi / 2), kLunarPhaseBase, 0.01);
+    EXPECT_EQ(LunarPhaseFunction(std::nan("")), 1.0);
     // The shoulder: unchanged below the knee, never past 1, rising.
     EXPECT_EQ(LunarShoulder(0.5), 0.5);
     EXPECT_LT(LunarShoulder(2.0), 1.0);
