@@ -21,7 +21,6 @@
 #include "scene/scene_textures.h"
 #include "scene/scene_view.h"
 #include "scene/sharp_picture.h"
-#include "scene/sharp_picture.h"
 #include "scene/star_field.h"
 #include "scene/star_pass.h"
 #include "scene/star_sprites.h"
