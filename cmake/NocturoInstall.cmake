@@ -44,6 +44,7 @@ endforeach()
 # The pictures and the city files, all made at build time.
 install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
               ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp
+              ${CMAKE_BINARY_DIR}/resources/moon_4096x2048.bmp
               ${CMAKE_BINARY_DIR}/resources/town_en
               ${CMAKE_BINARY_DIR}/resources/town_ru DESTINATION ${NOCTURO_DATA_DIR})
 

@@ -80,6 +80,7 @@ int UpdateSkyReport(SkyReport& report, const Observer& place, const CivilTime& n
     fresh.librationLatitude = aspect.librationLatitude;
     fresh.illuminatedFraction = aspect.illuminatedFraction;
     fresh.distanceKm = aspect.distanceKm;
+    fresh.shadow = EarthShadowAt(d);
     report = fresh;
     return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ephemeris/lunar_day.h"
+#include "ephemeris/lunar_eclipse.h"
 #include "ephemeris/observer.h"
 #include "ephemeris/time_base.h"
 
@@ -36,6 +37,8 @@ struct SkyReport {
     double librationLatitude = 0.0;
     double illuminatedFraction = 0.0;
     double distanceKm = 0.0;
+    // The Earth's shadow at the Moon (for eclipses).
+    EarthShadow shadow;
 };
 
 // A rise or set value that is a clock time rather than a sentinel.

@@ -33,4 +33,5 @@ enum CarriedStep : int {
     kCarriedSmallPicture = 4,
     kCarriedReadme = 5,
     kCarriedLicense = 6,
+    kCarriedSharpPicture = 7,  // the picture for large screens, beside the large one
 };

@@ -50,8 +50,16 @@ double Angle(const double a[3], const double b[3]) {
 // Whether the Moon drawn with view `a` differs visibly from one drawn with
 // `b`: a turn of the face or of the sphere by more than kMoonCacheTurn (a
 // point on the limb moves by under a pixel below it), or a night side half
-// a grey level brighter or darker.
+// a grey level brighter or darker, the disc or the Earth's shadow on it
+// grown or moved by as much as a turn of kMoonCacheTurn moves the limb.
 bool ViewMoved(const MoonView& a, const MoonView& b) {
+    auto apart = [](double x, double y) { return std::fabs(x - y) > kMoonCacheTurn; };
+    if (a.lunarLaw != b.lunarLaw || a.shadow.present != b.shadow.present ||
+        apart(a.sizeScale, b.sizeScale) || apart(a.shadow.x, b.shadow.x) ||
+        apart(a.shadow.y, b.shadow.y) || apart(a.shadow.umbra, b.shadow.umbra) ||
+        apart(a.shadow.penumbra, b.shadow.penumbra)) {
+        return true;
+    }
     constexpr double kDegrees = 0.017453292519943295;
     auto turned = [](double x, double y) {
         return std::fabs(std::remainder(x - y, 360.0)) * kDegrees > kMoonCacheTurn;
@@ -61,15 +69,15 @@ bool ViewMoved(const MoonView& a, const MoonView& b) {
            std::fabs(a.nightLevel - b.nightLevel) * 255.0f > 0.5f;
 }
 
-// The pixel box (clipped to the viewport) that holds the glow sphere, through
-// the scene's current projection.
-void MoonBox(const GLint viewport[4], int32_t box[4]) {
+// The pixel box (clipped to the viewport) that holds the glow sphere, scaled
+// by `scale`, through the scene's current projection.
+void MoonBox(const GLint viewport[4], double scale, int32_t box[4]) {
     GLdouble model[16], projection[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     double centre[3];
     MoonCentre(centre);
-    const double r = MoonGlowRadius();
+    const double r = MoonGlowRadius() * scale;
     double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
@@ -241,7 +249,7 @@ bool MoonCacheUpdate(MoonCache& cache, GLUquadric* quadric, const double sunDire
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     int32_t box[4];
-    MoonBox(viewport, box);
+    MoonBox(viewport, view.sizeScale, box);
     const bool sameView =
         cache.valid && std::equal(viewport, viewport + 4, cache.viewport) && cache.x == box[0] &&
         cache.y == box[1] && cache.width == box[2] && cache.height == box[3] &&

@@ -5,6 +5,9 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ephemeris/moon_face.h"
 #include "scene/scene_state.h"
 #include "scene/scene_textures.h"
@@ -22,15 +25,22 @@ constexpr double kGlowSlab = 0.30;
 
 MoonView MoonViewFor(const SkyReport& report, bool skyView) {
     MoonView view;
+    double sun[3];
+    SunInMoonFrame(report, sun[0], sun[1], sun[2]);
+    view.shadow = MoonShadowFor(report.shadow, sun);
     if (!skyView) {
         return view;
     }
     view.faceTurn = MoonFaceTurn(report.axisPositionAngle, report.parallacticAngle);
     view.librationLongitude = report.librationLongitude;
     view.librationLatitude = report.librationLatitude;
-    const double earth = EarthLitFraction(report.illuminatedFraction);
-    view.nightLevel = static_cast<float>(kNightLevelFullMoon +
-                                         (kNightLevelNewMoon - kNightLevelFullMoon) * earth);
+    view.lunarLaw = true;
+    // The phase angle from the lit fraction, (1 + cos alpha) / 2.
+    const double lit = std::clamp(report.illuminatedFraction, 0.0, 1.0);
+    view.nightLevel = static_cast<float>(EarthshineLevel(std::acos(2.0 * lit - 1.0)));
+    if (report.distanceKm > 0.0 && std::isfinite(report.distanceKm)) {
+        view.sizeScale = std::clamp(kMoonMeanDistanceKm / report.distanceKm, 0.8, 1.2);
+    }
     return view;
 }
 
@@ -77,6 +87,13 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
     double centre[3];
     MoonCentre(centre);
     glTranslated(centre[0], centre[1], centre[2]);
+    // The sky view's size by the distance: both spheres scaled about the
+    // centre (the light's normals kept unit).
+    const bool scaled = view.sizeScale != 1.0;
+    if (scaled) {
+        glScaled(view.sizeScale, view.sizeScale, view.sizeScale);
+        glEnable(GL_RESCALE_NORMAL);
+    }
     // In the observer's sky the face is turned about the line of sight, and
     // the point of the libration is brought to the centre of the disc (its
     // longitude about the lunar axis, its latitude about the horizontal);
@@ -105,7 +122,11 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
     // largest surface in software and keeps its dark texels from tinting
     // the soft rim in the slices drawn before the near side.
     glEnable(GL_CULL_FACE);
-    if (preview) {
+    if (view.lunarLaw || view.shadow.present) {
+        // The light computed per vertex: the lunar law, the Earth's shadow.
+        DrawLitMoonSphere(view.lunarLaw, view.nightLevel, view.shadow, sunDirection, MoonRadius(),
+                          preview ? 64 : 256, preview ? 32 : 128);
+    } else if (preview) {
         ListedSphere(quadric, MoonRadius(), 64, 32);
     } else if (textured) {
         ListedSphere(quadric, MoonRadius(), 128, 64);
@@ -136,7 +157,16 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
         glClipPlane(GL_CLIP_PLANE1, above);
         glEnable(GL_CLIP_PLANE0);
         glEnable(GL_CLIP_PLANE1);
+        if (view.shadow.present) {
+            // The glow fades with the light of the disc's centre.
+            float middle[3];
+            const double facing[3] = {0.0, 0.0, 1.0};
+            MoonPointLight(false, 0.0f, view.shadow, facing, facing, middle);
+            const float level = std::max({middle[0], middle[1], middle[2]});
+            glColor4f(level, level, level, 1.0f);
+        }
         ListedSphere(quadric, glowRadius, 128, 32);
+        glColor4f(kMoonWhite, kMoonWhite, kMoonWhite, 1.0f);
         glDisable(GL_CLIP_PLANE0);
         glDisable(GL_CLIP_PLANE1);
         glPopMatrix();
@@ -144,6 +174,9 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_COLOR_MATERIAL);
+    if (scaled) {
+        glDisable(GL_RESCALE_NORMAL);
+    }
     if (intoLayer) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }

@@ -1,32 +1,39 @@
 #pragma once
 
 #include "ephemeris/sky_report.h"
+#include "scene/moon_photometry.h"
 
 class GLUquadric;
 
 // How the Moon's sphere lies under the view and how bright its night side
-// is. Together with the Sun's direction, the mode and the textures, these
+// is, how its surface reflects, how large it is and the Earth's shadow on
+// it. Together with the Sun's direction, the mode and the textures, these
 // are all the Moon's picture depends on (a cache of the picture keys on
 // them). The defaults draw lunar north up, the near side's centre facing
-// the viewer and the night side at 8 %.
+// the viewer, the night side at 8 %, Lambert's law and today's size.
 struct MoonView {
     double faceTurn = 0.0;            // degrees about the line of sight, counterclockwise
     double librationLongitude = 0.0;  // selenographic point facing the viewer, degrees
     double librationLatitude = 0.0;
     float nightLevel = 0.08f;  // ambient light of the night side
+    bool lunarLaw = false;     // the lunar reflectance (moon_photometry) instead of Lambert's
+    double sizeScale = 1.0;    // the disc's size against today's (the mean distance's)
+    MoonShadow shadow;         // the Earth's shadow when the Moon touches it
 
     bool operator==(const MoonView&) const = default;
 };
 
-// The night side's light at full moon (the fixed level of the north-up
-// picture) and at new moon, when the full Earth lights it most; the level
-// between follows the Earth's lit fraction seen from the Moon.
+// The night side's light of the north-up picture.
 inline constexpr float kNightLevelFullMoon = 0.08f;
-inline constexpr float kNightLevelNewMoon = 0.20f;
 
-// The view for the report: the defaults when skyView is off; otherwise the
-// face turned for the observer's sky, the sphere turned by the libration,
-// and the earthshine.
+// The Moon's mean distance, at which the sky view draws it at today's size.
+inline constexpr double kMoonMeanDistanceKm = 384400.0;
+
+// The view for the report: the defaults when skyView is off, with the
+// Earth's shadow during a lunar eclipse; with skyView the face turned for
+// the observer's sky, the sphere turned by the libration, the lunar
+// reflectance, the earthshine by the Earth's phase and the size by the
+// distance as well.
 MoonView MoonViewFor(const SkyReport& report, bool skyView);
 
 // Draws the Moon lit from `sunDirection` (the Sun in the frame whose -z axis

@@ -20,6 +20,7 @@
 #include "scene/scene_state.h"
 #include "scene/scene_textures.h"
 #include "scene/scene_view.h"
+#include "scene/sharp_picture.h"
 #include "scene/star_field.h"
 #include "scene/star_pass.h"
 #include "scene/star_sprites.h"
@@ -422,8 +423,10 @@ int SceneInit(const SceneOptions& options) {
     // frame sets it again for the shape of each of its pictures).
     SceneSetUpProjection();
     glEnable(GL_DEPTH_TEST);
-    BuildSceneTextures(sceneState.preview, options.largePicture.c_str(),
-                       options.smallPicture.c_str());
+    BuildSceneTextures(
+        sceneState.preview,
+        FullScreenMoonPicture(options.largePicture, LargestPictureShorterSide()).c_str(),
+        options.smallPicture.c_str());
     SceneSetUpLight();
     CreateStarField();
     // The animation timer; it lives as long as the process.

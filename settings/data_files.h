@@ -16,6 +16,9 @@
 
 constexpr const char kDataLargeMoonPicture[] = "moon_2048x1024.bmp";
 constexpr const char kDataSmallMoonPicture[] = "moon_256x128.bmp";
+// Beside the large picture: the same Moon at twice its detail, for screens
+// on which the Moon's disc outgrows the large picture.
+constexpr const char kDataSharpMoonPicture[] = "moon_4096x2048.bmp";
 constexpr const char kDataCitiesEnglish[] = "town_en";
 constexpr const char kDataCitiesRussian[] = "town_ru";
 

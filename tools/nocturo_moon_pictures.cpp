@@ -1,4 +1,4 @@
-// nocturo-moon-pictures MAP.jpg [--near OUT.bmp] [--small OUT.bmp]
+// nocturo-moon-pictures MAP.jpg [--near OUT.bmp] [--small OUT.bmp] [--sharp OUT.bmp]
 //
 // Makes the project's moon pictures from an equirectangular map of the whole
 // Moon (longitude 0 at the middle column, west to the left, north up):
@@ -7,6 +7,9 @@
 //            source from which the packed picture is made.
 //   --small  moon_256x128.bmp: the near side in the left half as a positive,
 //            the far side 255.
+//   --sharp  moon_4096x2048.bmp: the large picture's layout (a negative, the
+//            far side 255, no palette) at the map's own resolution, for
+//            screens on which the Moon's disc outgrows the large picture.
 // The near side (longitudes -90 ... +90) is the middle half of the map's columns.
 
 #include <getopt.h>
@@ -111,32 +114,35 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-const char kUsage[] = "usage: nocturo-moon-pictures MAP.jpg [--near OUT.bmp] [--small OUT.bmp]";
+const char kUsage[] =
+    "usage: nocturo-moon-pictures MAP.jpg [--near OUT.bmp] [--small OUT.bmp] [--sharp OUT.bmp]";
 const char kHelp[] =
     "Makes the moon pictures from an equirectangular grey map of the whole Moon (JPEG):\n"
     "\n"
     "  --near OUT.bmp   the near side as the large picture stores it (1024 x 1024),\n"
     "                   the source of the packed picture\n"
     "  --small OUT.bmp  the small picture of the preview (256 x 128)\n"
+    "  --sharp OUT.bmp  the sharp picture for large screens (4096 x 2048)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
-    "At least one of --near and --small is needed.\n"
+    "At least one of --near, --small and --sharp is needed.\n"
     "Example: nocturo-moon-pictures resources/moon_map_4096x2048.jpg --small moon_256x128.bmp\n"
     "Exit status: 0, or 1 on any error (one line on standard error).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    enum { kNear = 1, kSmall, kVersion };
+    enum { kNear = 1, kSmall, kSharp, kVersion };
     static const option kOptions[] = {
         {"near", required_argument, nullptr, kNear},
         {"small", required_argument, nullptr, kSmall},
+        {"sharp", required_argument, nullptr, kSharp},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
-    std::string mapPath, nearPath, smallPath;
+    std::string mapPath, nearPath, smallPath, sharpPath;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1) {
@@ -146,6 +152,9 @@ int main(int argc, char** argv) {
                 break;
             case kSmall:
                 smallPath = optarg;
+                break;
+            case kSharp:
+                sharpPath = optarg;
                 break;
             case 'h':
                 std::printf("%s\n%s", kUsage, kHelp);
@@ -160,7 +169,7 @@ int main(int argc, char** argv) {
     if (optind + 1 == argc) {
         mapPath = argv[optind];
     }
-    if (mapPath.empty() || (nearPath.empty() && smallPath.empty())) {
+    if (mapPath.empty() || (nearPath.empty() && smallPath.empty() && sharpPath.empty())) {
         return Fail(kUsage);
     }
     int width = 0, height = 0;
@@ -183,6 +192,13 @@ int main(int argc, char** argv) {
         NearSide(map, width, height, 128, false, small.data(), 256);
         if (!WriteGreyBitmap(smallPath, 256, 128, small.data(), true)) {
             return Fail("cannot write " + smallPath);
+        }
+    }
+    if (!sharpPath.empty()) {
+        std::vector<uint8_t> sharp(4096 * 2048, 255);
+        NearSide(map, width, height, 2048, true, sharp.data(), 4096);
+        if (!WriteGreyBitmap(sharpPath, 4096, 2048, sharp.data(), false)) {
+            return Fail("cannot write " + sharpPath);
         }
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "ephemeris/angles.h"
 #include "ephemeris/fundamental_arguments.h"
 #include "ephemeris/lunar_day.h"
+#include "ephemeris/lunar_eclipse.h"
 #include "ephemeris/moon.h"
 #include "ephemeris/moon_face.h"
 #include "ephemeris/moon_phases.h"
@@ -382,6 +383,13 @@ int main(int argc, char** argv) {
         const long long at = TimeValueFromDays(facts.nextPhase[k] + 0.5 / 86400.0);
         fields.push_back(Text(kPhaseKeys[k][0], kPhaseKeys[k][1], FormatInstant(at)));
     }
+    const LunarEclipse eclipse = NextLunarEclipse(d);
+    fields.push_back(
+        Text("nextEclipseKind", "Next lunar eclipse", LunarEclipseKindName(eclipse.kind)));
+    fields.push_back(Text("nextEclipseAt", "Next eclipse, greatest (UT)",
+                          FormatInstant(TimeValueFromDays(eclipse.greatest + 0.5 / 86400.0))));
+    fields.push_back(Number("nextEclipseUmbralMagnitude", "Next eclipse, umbral magnitude",
+                            eclipse.umbralMagnitude));
 
     if (options.detail) {
         const Lunation lunation = LunationAround(now, MachineZoneOffsetAt);

@@ -111,3 +111,40 @@ TEST(MoonPictures, NearSideIsTheNegativeOfTheSmallPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sharp picture for large screens: the large picture's layout at twice
+// its detail (no palette, the far side 255), whose 2 x 2 boxes are the near
+// side the pack was made from.
+TEST(MoonPictures, SharpPictureIsTheNearSideAtTwiceTheDetail) {
+    const Bytes file = ReadFile(kBuilt + "moon_4096x2048.bmp");
+    ASSERT_EQ(file.size(), 54u + 4096u * 2048u);
+    int nw = 0, nh = 0, w = 0, h = 0;
+    Bytes near, sharp;
+    std::string error;
+    ASSERT_EQ(ReadGreyBitmap(kBuilt + "moon_near_1024x1024.bmp", nw, nh, near, error), 1);
+    ASSERT_EQ(ReadGreyBitmap(kBuilt + "moon_4096x2048.bmp", w, h, sharp, error), 1) << error;
+    ASSERT_EQ(w, 4096);
+    ASSERT_EQ(h, 2048);
+    int worst = 0;
+    bool farSideWhite = true;
+    for (size_t row = 0; row < 2048; ++row) {
+        for (size_t x = 2048; x < 4096; x += 7) {
+            farSideWhite = farSideWhite && sharp[row * 4096 + x] == 255;
+        }
+    }
+    for (size_t row = 0; row < 1024; row += 3) {
+        for (size_t x = 0; x < 1024; x += 3) {
+            // Each is a negative: 255 - mean of the map's pixels.
+            const int sum = sharp[2 * row * 4096 + 2 * x] + sharp[2 * row * 4096 + 2 * x + 1] +
+                            sharp[(2 * row + 1) * 4096 + 2 * x] +
+                            sharp[(2 * row + 1) * 4096 + 2 * x + 1];
+            worst = std::max(worst, std::abs(sum / 4 - near[row * 1024 + x]));
+        }
+    }
+    EXPECT_TRUE(farSideWhite);
+    EXPECT_LE(worst, 1);
+}
+
+}  // namespace

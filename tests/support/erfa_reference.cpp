@@ -113,6 +113,12 @@ double MoonDistanceKm(double jdTT) {
     return eraPm(pv[0]) * ERFA_DAU / 1000.0;
 }
 
+double SunDistanceAu(double jdTT) {
+    double heliocentric[2][3], barycentric[2][3];
+    eraEpv00(jdTT, 0.0, heliocentric, barycentric);
+    return eraPm(heliocentric[0]);
+}
+
 void SunApparent(double jdTT, double& ra, double& dec) {
     double heliocentric[2][3], barycentric[2][3];
     eraEpv00(jdTT, 0.0, heliocentric, barycentric);

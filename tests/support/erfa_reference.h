@@ -43,6 +43,9 @@ void SunApparent(double jdTT, double& rightAscension, double& declination);
 // Moon's distance in kilometres.
 double MoonDistanceKm(double jdTT);
 
+// The Sun's distance from the Earth's centre, astronomical units.
+double SunDistanceAu(double jdTT);
+
 // Geocentric altitude of the body's centre for an observer, at a Julian Date
 // of universal time (positions at TT = UT + delta T).
 double MoonAltitude(double jdUT, double latitude, double longitude);

@@ -351,4 +351,23 @@ TEST(NocturoSky, DayLengthOffsetAndTheMoonFromThePlace) {
               std::string::npos);
 }
 
+// The next lunar eclipse: the total one of 2026-03-03 from a month before
+// (the canon: greatest 11:33:39 TT, umbral magnitude 1.1526), then the
+// partial one of August from just after March's greatest eclipse.
+TEST(NocturoSky, NextLunarEclipse) {
+    const SkyRun march = Sky("--at 2026-02-01T00:00:00Z --json");
+    ASSERT_EQ(march.status, 0) << march.err;
+    const Json json = Parse(march.out);
+    EXPECT_EQ(json.texts.at("nextEclipseKind"), "total");
+    EXPECT_EQ(json.texts.at("nextEclipseAt").substr(0, 15), "2026-03-03T11:3");
+    EXPECT_NEAR(json.numbers.at("nextEclipseUmbralMagnitude"), 1.1526, 0.02);
+    const SkyRun august = Sky("--at 2026-03-03T12:00:00Z");
+    ASSERT_EQ(august.status, 0) << august.err;
+    EXPECT_NE(august.out.find("Next lunar eclipse:                partial\n"), std::string::npos)
+        << august.out;
+    EXPECT_NE(august.out.find("Next eclipse, greatest (UT):       2026-08-28T04:1"),
+              std::string::npos)
+        << august.out;
+}
+
 }  // namespace

@@ -121,13 +121,14 @@ double DarkSpotAngle(const std::vector<uint8_t>& rgba, int* count) {
     return std::atan2(sy, sx) * 180 / kPi;
 }
 
-// Bright pixels of the band just inside the limb.
-int BrightNearLimb(const std::vector<uint8_t>& rgba) {
+// Bright pixels of the band just inside the limb of a disc `scale` times
+// today's size.
+int BrightNearLimb(const std::vector<uint8_t>& rgba, double scale = 1.0) {
     int count = 0;
     for (int32_t row = 0; row < kHeight; ++row) {
         for (int32_t column = 0; column < kWidth; ++column) {
             const double dx = column + 0.5 - kCentreColumn, dy = kCentreRow - (row + 0.5);
-            const double r = std::sqrt(dx * dx + dy * dy) / kRadius;
+            const double r = std::sqrt(dx * dx + dy * dy) / (kRadius * scale);
             if (r > 0.88 && r < 0.985 && Grey(rgba, kWidth, column, row) > 55)
                 ++count;
         }
@@ -199,7 +200,7 @@ TEST_F(SkyView, LimbFeatureShowsOrHidesWithLibration) {
          {"2026-11-24T14:55:00Z", -33.87, 151.21}},  // -6.5
         {"east",
          [](double la, double lo) { return lo > 76 && lo < 88 && std::fabs(la) < 80; },
-         {"2026-03-03T11:39:00Z", -33.87, 151.21},   // longitude libration +4.8
+         {"2026-03-04T11:39:00Z", -33.87, 151.21},   // longitude libration +4.7
          {"2026-09-26T16:51:00Z", -33.87, 151.21}},  // -5.0
     };
     std::vector<uint8_t> rgba;
@@ -207,11 +208,11 @@ TEST_F(SkyView, LimbFeatureShowsOrHidesWithLibration) {
     for (const Feature& f : features) {
         SCOPED_TRACE(f.name);
         const std::string map = WriteMap(
-            folder, "limb.bmp", [&](double la, double lo) { return f.inside(la, lo) ? 255 : 60; });
+            folder, "limb.bmp", [&](double la, double lo) { return f.inside(la, lo) ? 255 : 30; });
         ASSERT_TRUE(Draw(Arguments(f.toward) + " --sky-view --texture '" + map + "'", rgba, w, h));
-        const int shown = BrightNearLimb(rgba);
+        const int shown = BrightNearLimb(rgba, MoonViewFor(ReportFor(f.toward), true).sizeScale);
         ASSERT_TRUE(Draw(Arguments(f.away) + " --sky-view --texture '" + map + "'", rgba, w, h));
-        const int hidden = BrightNearLimb(rgba);
+        const int hidden = BrightNearLimb(rgba, MoonViewFor(ReportFor(f.away), true).sizeScale);
         ASSERT_TRUE(Draw(Arguments(f.toward) + " --texture '" + map + "'", rgba, w, h));
         const int northUp = BrightNearLimb(rgba);
         EXPECT_GT(northUp, 200) << "shown " << shown << " hidden " << hidden;
@@ -243,7 +244,7 @@ TEST_F(SkyView, EarthshineFallsFromNewToFullMoon) {
         const double level = MoonViewFor(report, true).nightLevel;
         EXPECT_NEAR(night, 255 * 0.9978 * level, 2.0) << "lit " << report.illuminatedFraction;
         EXPECT_LT(night, previous);
-        EXPECT_LE(level, kNightLevelNewMoon);
+        EXPECT_LE(level, kEarthshineNewMoon);
         previous = night;
         ASSERT_TRUE(Draw(Arguments(c) + " --texture null", rgba, w, h));
         EXPECT_NEAR(DarkestInside(rgba), 20, 1);
