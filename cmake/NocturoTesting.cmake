@@ -23,8 +23,10 @@ function(nocturo_add_tests)
     # command: the ENVIRONMENT property cannot carry a list of two through
     # test discovery (its second entry would be read as a property name and
     # swallow the properties after it, RUN_SERIAL among them).
+    # The sanitizer build's leak check passes over what system libraries keep
+    # and cannot free (tests/sanitizer/lsan.supp); other builds ignore it.
     set_target_properties(${ARG_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-        "env;NOCTURO_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings-store;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+        "env;NOCTURO_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings-store;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL}
         ${ARG_PROPERTIES})
 endfunction()

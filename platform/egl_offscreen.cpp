@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 
@@ -22,6 +24,24 @@ EGLDisplay SurfacelessDisplay() {
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
+// Mesa's driver keeps a few small allocations for the life of the process
+// that nothing can free (tests/sanitizer/lsan.supp names it). eglTerminate
+// unloads it, and a leak report could then no longer say whose they are; so
+// the driver, once loaded, stays mapped until the process ends (the next
+// context also finds it ready).
+int PinDriver(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name == nullptr || std::strstr(name, "/dri/") == nullptr) {
+        return 0;
+    }
+    // Only a library already loaded is named again: this adds no reference
+    // that the process must give back.
+    if (void* handle = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+        dlclose(handle);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int OffscreenContextCreate(OffscreenContext& offscreen, int32_t width, int32_t height) {
@@ -38,6 +58,7 @@ int OffscreenContextCreate(OffscreenContext& offscreen, int32_t width, int32_t h
     if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
         return 0;
     }
+    dl_iterate_phdr(PinDriver, nullptr);
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                        EGL_PBUFFER_BIT,
                                        EGL_RENDERABLE_TYPE,
@@ -94,6 +115,8 @@ void OffscreenContextDestroy(OffscreenContext& offscreen) {
         eglDestroyContext(display, offscreen.context);
         eglDestroySurface(display, offscreen.surface);
         eglTerminate(display);
+        // The thread's EGL state (its current API and context record) goes too.
+        eglReleaseThread();
     }
     offscreen = OffscreenContext{};
 }

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "settings/cp1251.h"
@@ -44,10 +45,19 @@ FT_Library Library() {
     return library;
 }
 
+// Fontconfig's configuration and caches are released when the process
+// ends (they are read again should another lookup come after), so a leak
+// check at exit finds nothing of them.
+void ReleaseFontconfig() {
+    FcFini();
+}
+
 // Asks fontconfig for the face: family, weight, upright, covering Russian.
 bool FindFace(const char* family, int weight, std::string* file, int* index, int* foundWeight) {
     if (!FcInit())
         return false;
+    static const int released = std::atexit(ReleaseFontconfig);
+    (void)released;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));

@@ -2,7 +2,8 @@
 # Sets up a Debian 12 machine, checks the formatting, builds everything and
 # runs every test: the fuzz targets for a bounded time, the whole suite on
 # the release build (display tests under Xvfb), then the tests that need no
-# display on the sanitizer build.
+# display (the offscreen drawing ones too) on the sanitizer build, with leak
+# detection on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,4 @@ scripts/fuzz.sh 15
 export CTEST_OUTPUT_ON_FAILURE=1
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
     ctest --test-dir build -j "$(nproc)" --timeout 300
-ctest --test-dir build-sanitize -L unit -j "$(nproc)" --timeout 300
+ctest --test-dir build-sanitize -L 'unit|gl' -j "$(nproc)" --timeout 300
