@@ -97,9 +97,15 @@ int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
         record.existed = change.existed;
         record.entry = entry;
         record.undo = change.undo;
+        record.afterHash = SetupTextHash(change.after);
+    } else {
+        // Chosen again after the person changed the file since the first
+        // install: the bytes from before that one would undo their changes
+        // too, so removal takes the choice back from the text instead.
+        unlink(SetupXscreensaverBeforePath().c_str());
+        record.afterHash = 0;
     }
     record.recorded = true;
-    record.afterHash = SetupTextHash(change.after);
     XscreensaverTellDaemon();
     return 1;
 }

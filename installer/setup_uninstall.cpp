@@ -101,7 +101,7 @@ int RestoreXscreensaver(const SetupXscreensaverRecord& record, FILE* out) {
     }
     std::string problem;
     int ok = 1;
-    if (SetupTextHash(now) == record.afterHash) {
+    if (record.afterHash != 0 && SetupTextHash(now) == record.afterHash) {
         std::string before;
         if (!record.existed) {
             ok = unlink(path.c_str()) == 0;

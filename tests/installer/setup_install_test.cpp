@@ -311,6 +311,21 @@ TEST_F(SetupInstall, RemovalTakesTheChoiceBackFromAFileChangedSince) {
     EXPECT_THAT(left, Not(HasSubstr("mode:")));
 }
 
+// Installed again after the person chose another saver and added a line:
+// removal keeps that line and takes only Nocturo's choice back.
+TEST_F(SetupInstall, RemovalAfterASecondInstallKeepsThePersonsChangesInBetween) {
+    Write(Path(".xscreensaver"), "mode: random\nprograms: \\\n\tmaze -root \\n\n");
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    std::string text = Read(Path(".xscreensaver"));
+    text.replace(text.find("selected:\t\t0"), 12, "selected:\t\t1");
+    Write(Path(".xscreensaver"), "timeout: 0:02:00\n" + text);
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    ExpectChosen(0);
+    ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+    EXPECT_EQ(Read(Path(".xscreensaver")),
+              "timeout: 0:02:00\nmode: random\nprograms: \\\n\tmaze -root \\n\n");
+}
+
 // Install then uninstall gives ~/.xscreensaver back byte for byte, or its
 // link as it was; a link or a read-only file is never written to.
 struct XscreensaverShape {
