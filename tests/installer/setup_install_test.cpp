@@ -230,8 +230,11 @@ TEST_P(SetupFailure, GivesTheFailureTextAndNoHandOver) {
     ExpectNoLeftovers(Path(failure.folder));
     ExpectNoLeftovers(Path(".local/bin"));
     // No setting names a file that was never written; the cause is named.
-    EXPECT_EQ(Setting(kSettingTextures00), "<absent>");
-    EXPECT_EQ(Setting(kSettingPlaces00), "<absent>");
+    for (const char* name :
+         {kSettingTextures00, kSettingTextures01, kSettingPlaces00, kSettingPlaces01}) {
+        const std::string named = Setting(name);
+        EXPECT_TRUE(named == "<absent>" || Exists(named)) << name << " names " << named;
+    }
     EXPECT_THAT(output, HasSubstr("setup_nocturo: cannot "));
 }
 
