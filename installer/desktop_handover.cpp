@@ -71,6 +71,7 @@ int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
     const std::string entry = XscreensaverEntryFor(session->saverPath);
     const XscreensaverFileChange change = XscreensaverChooseInFile(path, entry);
     if (change.outcome == kXscreensaverUnchanged) {
+        session->chosenInXscreensaver = true;
         return 1;  // chosen already (a second install)
     }
     if (change.outcome == kXscreensaverRefused) {
@@ -106,6 +107,7 @@ int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
         record.afterHash = 0;
     }
     record.recorded = true;
+    session->chosenInXscreensaver = true;
     XscreensaverTellDaemon();
     return 1;
 }

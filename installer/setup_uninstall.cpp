@@ -164,6 +164,13 @@ int SetupUninstall(const std::string& manifestPath, FILE* out) {
     if (unlink(manifestPath.c_str()) != 0 && errno != ENOENT) {
         ok = 0;
     }
+    // What a run stopped by force left in them (temporary files).
+    for (const std::string& folder : manifest.installFolders) {
+        SetupSession stopped;
+        stopped.folder = folder + "/";
+        stopped.programFolder = SetupProgramFolder();
+        SetupRemoveLeftovers(stopped);
+    }
     // The folders it made, the deepest first; a folder that holds something
     // of the user's stays.
     for (auto folder = manifest.folders.rbegin(); folder != manifest.folders.rend(); ++folder) {

@@ -449,6 +449,12 @@ TEST_F(SetupInstall, TheNextRunClearsWhatAKilledRunLeft) {
     EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/.moon_2048x1024.bmp.a1B2c3")));
     EXPECT_FALSE(Exists(Path(".local/bin/.Nocturo.scr.Zz9Yy8")));
     EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/.hidden-of-mine")));
+
+    // Killed again, then removed: the removal clears that too.
+    Write(Path(".local/share/Nocturo 3D/.town_en.Qq1Ww2"), "half a list");
+    ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+    EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/.town_en.Qq1Ww2")));
+    EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/.hidden-of-mine")));
 }
 
 }  // namespace
