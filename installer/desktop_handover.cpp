@@ -71,6 +71,7 @@ int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
     const std::string entry = XscreensaverEntryFor(session->saverPath);
     const XscreensaverFileChange change = XscreensaverChooseInFile(path, entry);
     if (change.outcome == kXscreensaverUnchanged) {
+        session->chosenInXscreensaver = true;
         return 1;  // chosen already (a second install)
     }
     if (change.outcome == kXscreensaverRefused) {
@@ -97,9 +98,16 @@ int SetupRegisterWithXscreensaver(SetupSession* session, FILE* err) {
         record.existed = change.existed;
         record.entry = entry;
         record.undo = change.undo;
+        record.afterHash = SetupTextHash(change.after);
+    } else {
+        // Chosen again after the person changed the file since the first
+        // install: the bytes from before that one would undo their changes
+        // too, so removal takes the choice back from the text instead.
+        unlink(SetupXscreensaverBeforePath().c_str());
+        record.afterHash = 0;
     }
     record.recorded = true;
-    record.afterHash = SetupTextHash(change.after);
+    session->chosenInXscreensaver = true;
     XscreensaverTellDaemon();
     return 1;
 }

@@ -60,14 +60,20 @@ int SetupFinish(SetupSession* session, FILE* err) {
 
 std::string SetupNextSteps(const SetupSession& session) {
     const std::string program = session.saverPath.empty() ? "Nocturo.scr" : session.saverPath;
-    if (session.languageOffset == kSetupTextRussian) {
-        return "Nocturo выбрана заставкой в xscreensaver (см. xscreensaver-settings).\n"
-               "Её настройки: Nocturo.scr c\n" +
-               program + ": если команда не найдена, добавьте ~/.local/bin в PATH.\n";
+    const bool ru = session.languageOffset == kSetupTextRussian;
+    std::string text;
+    if (session.chosenInXscreensaver) {
+        text = ru ? "Nocturo выбрана заставкой в xscreensaver (см. xscreensaver-settings).\n"
+                  : "Nocturo is now the chosen screen saver of xscreensaver (see "
+                    "xscreensaver-settings).\n";
+    } else {
+        text = ru ? "~/.xscreensaver оставлен как есть: выберите Nocturo в xscreensaver-settings.\n"
+                  : "~/.xscreensaver was left as it is: choose Nocturo in xscreensaver-settings.\n";
     }
-    return "Nocturo is now the chosen screen saver of xscreensaver (see xscreensaver-settings).\n"
-           "Its settings: Nocturo.scr c\n" +
-           program + ": if the command is not found, add ~/.local/bin to PATH.\n";
+    text += ru ? "Её настройки: Nocturo.scr c\n" : "Its settings: Nocturo.scr c\n";
+    text += program + (ru ? ": если команда не найдена, добавьте ~/.local/bin в PATH.\n"
+                          : ": if the command is not found, add ~/.local/bin to PATH.\n");
+    return text;
 }
 
 int SetupRunUnattended(const SetupOptions& options, FILE* out) {

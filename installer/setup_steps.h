@@ -12,14 +12,15 @@
 #include "installer/setup_manifest.h"
 
 struct SetupSession {
-    std::string folder;         // the installation folder, ending in '/'
-    std::string programFolder;  // where Nocturo.scr goes (~/.local/bin)
-    std::string saverPath;      // the installed Nocturo.scr, once written
-    int languageOffset = 100;   // the setup's language (setup text offset)
-    int settingsResult = 0;     // 1 when every setting was written
-    int copyResult = 0;         // 1 when every carried file was written
-    int unpackResult = 0;       // 1 when the large picture is complete
-    FILE* report = nullptr;     // where the decoder's statistics go (none by default)
+    std::string folder;                 // the installation folder, ending in '/'
+    std::string programFolder;          // where Nocturo.scr goes (~/.local/bin)
+    std::string saverPath;              // the installed Nocturo.scr, once written
+    int languageOffset = 100;           // the setup's language (setup text offset)
+    int settingsResult = 0;             // 1 when every setting was written
+    int copyResult = 0;                 // 1 when every carried file was written
+    int unpackResult = 0;               // 1 when the large picture is complete
+    FILE* report = nullptr;             // where the decoder's statistics go (none by default)
+    bool chosenInXscreensaver = false;  // the hand-over made it xscreensaver's saver
     SetupManifest manifest;
 };
 

@@ -101,7 +101,7 @@ int RestoreXscreensaver(const SetupXscreensaverRecord& record, FILE* out) {
     }
     std::string problem;
     int ok = 1;
-    if (SetupTextHash(now) == record.afterHash) {
+    if (record.afterHash != 0 && SetupTextHash(now) == record.afterHash) {
         std::string before;
         if (!record.existed) {
             ok = unlink(path.c_str()) == 0;
@@ -163,6 +163,13 @@ int SetupUninstall(const std::string& manifestPath, FILE* out) {
     ok &= SetupRestoreValues(manifest, false, out);
     if (unlink(manifestPath.c_str()) != 0 && errno != ENOENT) {
         ok = 0;
+    }
+    // What a run stopped by force left in them (temporary files).
+    for (const std::string& folder : manifest.installFolders) {
+        SetupSession stopped;
+        stopped.folder = folder + "/";
+        stopped.programFolder = SetupProgramFolder();
+        SetupRemoveLeftovers(stopped);
     }
     // The folders it made, the deepest first; a folder that holds something
     // of the user's stays.

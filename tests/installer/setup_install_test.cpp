@@ -230,8 +230,11 @@ TEST_P(SetupFailure, GivesTheFailureTextAndNoHandOver) {
     ExpectNoLeftovers(Path(failure.folder));
     ExpectNoLeftovers(Path(".local/bin"));
     // No setting names a file that was never written; the cause is named.
-    EXPECT_EQ(Setting(kSettingTextures00), "<absent>");
-    EXPECT_EQ(Setting(kSettingPlaces00), "<absent>");
+    for (const char* name :
+         {kSettingTextures00, kSettingTextures01, kSettingPlaces00, kSettingPlaces01}) {
+        const std::string named = Setting(name);
+        EXPECT_TRUE(named == "<absent>" || Exists(named)) << name << " names " << named;
+    }
     EXPECT_THAT(output, HasSubstr("setup_nocturo: cannot "));
 }
 
@@ -309,6 +312,21 @@ TEST_F(SetupInstall, RemovalTakesTheChoiceBackFromAFileChangedSince) {
     EXPECT_THAT(left, HasSubstr("timeout:\t0:05:00\n"));
     EXPECT_THAT(left, Not(HasSubstr("Nocturo.scr")));
     EXPECT_THAT(left, Not(HasSubstr("mode:")));
+}
+
+// Installed again after the person chose another saver and added a line:
+// removal keeps that line and takes only Nocturo's choice back.
+TEST_F(SetupInstall, RemovalAfterASecondInstallKeepsThePersonsChangesInBetween) {
+    Write(Path(".xscreensaver"), "mode: random\nprograms: \\\n\tmaze -root \\n\n");
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    std::string text = Read(Path(".xscreensaver"));
+    text.replace(text.find("selected:\t\t0"), 12, "selected:\t\t1");
+    Write(Path(".xscreensaver"), "timeout: 0:02:00\n" + text);
+    ASSERT_EQ(RunSetup("--unattended"), 0) << output;
+    ExpectChosen(0);
+    ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+    EXPECT_EQ(Read(Path(".xscreensaver")),
+              "timeout: 0:02:00\nmode: random\nprograms: \\\n\tmaze -root \\n\n");
 }
 
 // Install then uninstall gives ~/.xscreensaver back byte for byte, or its
@@ -430,6 +448,12 @@ TEST_F(SetupInstall, TheNextRunClearsWhatAKilledRunLeft) {
     ASSERT_EQ(RunSetup("--unattended"), 0) << output;
     EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/.moon_2048x1024.bmp.a1B2c3")));
     EXPECT_FALSE(Exists(Path(".local/bin/.Nocturo.scr.Zz9Yy8")));
+    EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/.hidden-of-mine")));
+
+    // Killed again, then removed: the removal clears that too.
+    Write(Path(".local/share/Nocturo 3D/.town_en.Qq1Ww2"), "half a list");
+    ASSERT_EQ(RunSetup("--uninstall"), 0) << output;
+    EXPECT_FALSE(Exists(Path(".local/share/Nocturo 3D/.town_en.Qq1Ww2")));
     EXPECT_TRUE(Exists(Path(".local/share/Nocturo 3D/.hidden-of-mine")));
 }
 

@@ -93,6 +93,13 @@ mkdir -p "$home"
 printf 'state\nlanguage ru\nstate\ncancel\n' \
     | env -i HOME="$home" PATH=/usr/bin:/bin TZ=Europe/Moscow "$target/usr/bin/nocturo-dialog" \
     > "$work/dialog.json" || true
+# OK stores the place; the installed programs then show that same place.
+printf 'ok\n' | env -i HOME="$home" PATH=/usr/bin:/bin TZ=Europe/Moscow \
+    "$target/usr/bin/nocturo-dialog" > /dev/null || true
+env -i HOME="$home" PATH=/usr/bin:/bin TZ=Europe/Moscow "$target/usr/bin/nocturo-sky" \
+    > "$work/sky.txt" 2>&1 || true
+grep -q '55\.75' "$work/sky.txt" && grep -q '37\.61' "$work/sky.txt" \
+    || fail "the installed programs do not show Moscow: $(head -3 "$work/sky.txt")"
 rm "$target/usr/bin/nocturo-dialog"
 cities() {  # the number of names in the city list of the Nth state
     sed -n "${1}p" "$work/dialog.json" | grep -o '"kind":"combolist"[^]]*]' \

@@ -283,8 +283,8 @@ TEST_F(DesktopHostsTest, XscreensaverSettingsReadsTheDescriptionAndPreviews) {
     Shell("cp /usr/share/xscreensaver/config/* '" + config + "'/ && cp '" + stage +
           "/usr/share/xscreensaver/config/nocturo.xml' '" + config + "'/ && chmod -R a+rX '" +
           config + "'");
-    WriteHomeFile(".xscreensaver",
-                  "mode: one\nselected: 0\nprograms: \\\n  GL: nocturo -root \\n\\\n\n");
+    // Chosen as a person chooses it: the settings program opens on Nocturo.
+    ASSERT_EQ(Shell(AsNobody(stage + "/usr/bin/nocturo --use-in-xscreensaver >/dev/null")), 0);
     std::string log = home + "/settings.log";
     host = Background("unshare -m --propagation private sh -c \"mount --bind '" + config +
                           "' /usr/share/xscreensaver/config && exec " +

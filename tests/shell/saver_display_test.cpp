@@ -232,6 +232,59 @@ TEST_F(SaverDisplayTest, TestWindowIsHalfTheScreenTopLeftAndOnlyEscapeEndsIt) {
     EXPECT_TRUE(EndsWith(0, 3000));
 }
 
+// The settings dialog carries the program's icon, as the menu entry names
+// its class (StartupWMClass=Nocturo.scr).
+TEST_F(SaverDisplayTest, SettingsDialogCarriesTheIcon) {
+    const std::string store = std::filesystem::temp_directory_path() / "nocturo-icon-store";
+    std::filesystem::create_directories(store);
+    saver = StartSaver({"c"}, {"NOCTURO_SETTINGS_DIR=" + store});
+    const Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
+    // A shown top-level window of the program's class (GTK's unmapped group
+    // leader has the class too) whose icon holds a whole square picture.
+    const auto hasIcon = [&](Window window) {
+        XWindowAttributes a;
+        XClassHint hint{};
+        bool ours = false;
+        if (XGetClassHint(dpy, window, &hint)) {
+            ours = hint.res_class != nullptr && std::string(hint.res_class) == "Nocturo.scr";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        if (!ours || !XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable) {
+            return false;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool whole = false;
+        if (XGetWindowProperty(dpy, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+            whole = count > 2 && values[0] == values[1] && count >= 2 + values[0] * values[1];
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return whole;
+    };
+    bool found = false;
+    for (long end = NowMs() + 8000; !found && NowMs() < end; SleepMs(50)) {
+        Window up = 0, top = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy, root, &top, &up, &children, &n)) {
+            for (unsigned i = 0; i < n && !found; ++i) {
+                found = hasIcon(children[i]);
+            }
+            XFree(children);
+        }
+    }
+    EXPECT_TRUE(found) << "no shown settings dialog with _NET_WM_ICON";
+    KillSaver(&saver);
+    std::filesystem::remove_all(store);
+}
+
 TEST_F(SaverDisplayTest, TestWindowFollowsItsSize) {
     Window w = Start({"/w"});
     ASSERT_NE(w, 0u);
