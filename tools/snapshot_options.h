@@ -25,8 +25,9 @@ struct SnapshotOptions {
     int32_t frames = 1;
     bool noStars = false;
     bool noText = false;
-    bool skyView = false;    // turn SkyView on whatever the store holds
-    bool moonFacts = false;  // turn ShowMoonFacts on whatever the store holds
+    bool skyView = false;       // turn SkyView on whatever the store holds
+    bool moonFacts = false;     // turn ShowMoonFacts on whatever the store holds
+    bool stillPicture = false;  // a wallpaper's clock: to the minute (not on the command line)
     bool hasTexture = false;
     std::string texture;
     std::string output;
