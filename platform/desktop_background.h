@@ -20,7 +20,10 @@ struct BackgroundPicture {
 // xfconf, the line's value for configuration files).
 struct BackgroundSetting {
     std::string key;
-    std::string value;
+    std::string value;  // "" for a setting the desktop did not hold before
+    // A setting that goes with the picture (how it is fitted): worth
+    // recording only together with a picture that is not Nocturo's.
+    bool companion = false;
 };
 using BackgroundSettings = std::vector<BackgroundSetting>;
 

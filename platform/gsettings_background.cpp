@@ -119,7 +119,7 @@ int GSettingsSetBackground(GSettingsDesktop desktop, const std::string& picture,
         }
     }
     if (g_settings_schema_has_key(schema.get(), kOptionsKey)) {
-        previous->push_back({kOptionsKey, ValueText(settings.get(), kOptionsKey)});
+        previous->push_back({kOptionsKey, ValueText(settings.get(), kOptionsKey), true});
         // The picture is drawn for the largest monitor: zoomed, it fills the
         // others without bars.
         if (!SetString(settings.get(), kOptionsKey, "zoom", error)) {

@@ -16,12 +16,15 @@ namespace {
 
 constexpr int kMaxMonitors = 16;
 
+// The process's one connection (whose error trap the monitor calls use).
+// It is left open: the pixmap it makes must outlive the program, which its
+// close-down mode sees to when the process ends.
 Display* Open(std::string* error) {
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
+    if (X11Open() != 1) {
         *error = "cannot open the X display (is DISPLAY set?)";
+        return nullptr;
     }
-    return dpy;
+    return X11Display();
 }
 
 // RandR's name of the monitor at a rectangle, or "".
@@ -106,7 +109,6 @@ std::vector<BackgroundPicture> X11ListMonitors(std::string* error) {
         monitor.height = rects[k].height;
         list.push_back(monitor);
     }
-    XCloseDisplay(dpy);
     return list;
 }
 
@@ -121,12 +123,10 @@ int X11SetRootBackground(const std::vector<RootPicture>& pictures, std::string* 
     const int depth = DefaultDepth(dpy, screen);
     if (visual->c_class != TrueColor || depth < 15) {
         *error = "the screen has no true-colour visual";
-        XCloseDisplay(dpy);
         return 0;
     }
     const int width = DisplayWidth(dpy, screen);
     const int height = DisplayHeight(dpy, screen);
-    // A fresh connection whose pixmap outlives it; the earlier one is freed.
     const Pixmap pixmap =
         XCreatePixmap(dpy, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
                       static_cast<unsigned>(depth));
@@ -184,6 +184,5 @@ int X11SetRootBackground(const std::vector<RootPicture>& pictures, std::string* 
     XClearWindow(dpy, root);
     XSetCloseDownMode(dpy, RetainPermanent);
     XSync(dpy, False);
-    XCloseDisplay(dpy);
     return 1;
 }

@@ -123,6 +123,8 @@ int XfconfSetBackground(const std::vector<BackgroundPicture>& pictures,
                 pictures[k].monitor.empty() ? std::to_string(k) : pictures[k].monitor;
             properties.push_back(std::string(kBase) + "monitor" + monitor + "/workspace0" +
                                  kImageKey);
+            // Not there before: taken away again on restore.
+            images.push_back({properties.back(), ""});
         }
     }
     previous->assign(images.begin(), images.end());
@@ -152,6 +154,16 @@ int XfconfRestoreBackground(const BackgroundSettings& previous, const std::strin
         });
         if (current == now.end() || !BackgroundNamesPicture(current->value, pictureFolder)) {
             continue;  // changed since by the person: theirs stays
+        }
+        if (setting.value.empty()) {
+            GVariant* reply = DBusCall(bus, kService, kPath, kInterface, "ResetProperty",
+                                       g_variant_new("(ssb)", kChannel, setting.key.c_str(), FALSE),
+                                       nullptr, error);
+            ok = reply != nullptr;
+            if (reply != nullptr) {
+                g_variant_unref(reply);
+            }
+            continue;
         }
         GVariant* value = g_variant_parse(G_VARIANT_TYPE_STRING, setting.value.c_str(), nullptr,
                                           nullptr, nullptr);

@@ -141,24 +141,34 @@ BackgroundSettings WallpaperReadRecord(const std::string& path, const std::strin
 int WallpaperWriteRecord(const std::string& path, const std::string& desktop,
                          const BackgroundSettings& settings, const std::string& pictureFolder,
                          std::string* error) {
+    // A picture setting that names Nocturo's picture keeps what was recorded
+    // for it; so do the companions of such a picture.
+    bool anyOurs = false;
     for (const BackgroundSetting& setting : settings) {
-        // Nocturo's own picture, or a value the record's lines cannot hold:
-        // what was recorded before stays.
-        if (BackgroundNamesPicture(setting.value, pictureFolder) || !OneLine(setting.key) ||
+        anyOurs = anyOurs || BackgroundNamesPicture(setting.value, pictureFolder);
+    }
+    std::vector<RecordLine> lines = ReadLines(path);
+    bool changed = false;
+    for (const BackgroundSetting& setting : settings) {
+        if ((setting.companion && anyOurs) ||
+            BackgroundNamesPicture(setting.value, pictureFolder) || !OneLine(setting.key) ||
             !OneLine(setting.value)) {
-            return 1;
+            continue;
+        }
+        bool known = false;
+        for (RecordLine& line : lines) {
+            if (line.desktop == desktop && line.setting.key == setting.key) {
+                changed = changed || line.setting.value != setting.value;
+                line.setting.value = setting.value;
+                known = true;
+            }
+        }
+        if (!known) {
+            lines.push_back({desktop, setting});
+            changed = true;
         }
     }
-    std::vector<RecordLine> lines;
-    for (const RecordLine& line : ReadLines(path)) {
-        if (line.desktop != desktop) {
-            lines.push_back(line);
-        }
-    }
-    for (const BackgroundSetting& setting : settings) {
-        lines.push_back({desktop, setting});
-    }
-    return WriteLines(path, lines, error);
+    return changed ? WriteLines(path, lines, error) : 1;
 }
 
 int WallpaperForgetRecord(const std::string& path, const std::string& desktop, std::string* error) {

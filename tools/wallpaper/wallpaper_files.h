@@ -34,10 +34,11 @@ int WallpaperMakeFolder(const std::string& folder, std::string* error);
 // The settings recorded for a desktop (its title as the record's key).
 BackgroundSettings WallpaperReadRecord(const std::string& path, const std::string& desktop);
 
-// Records a desktop's settings as they were before Nocturo's picture:
-// replaced while none of them names one of the pictures (the first run, or
-// a wallpaper the person chose since), kept as they are otherwise. Returns
-// 1, or 0 with the reason.
+// Records a desktop's settings as they were before Nocturo's picture. Each
+// setting is recorded when it does not name one of the pictures (the first
+// run, or a wallpaper the person chose since); one that does keeps what was
+// recorded, and so do the companions of such a picture. Returns 1, or 0
+// with the reason.
 int WallpaperWriteRecord(const std::string& path, const std::string& desktop,
                          const BackgroundSettings& settings, const std::string& pictureFolder,
                          std::string* error);

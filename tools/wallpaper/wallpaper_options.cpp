@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/egl_offscreen.h"
+#include "tools/utc_instant.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int ParseSize(const char* text, int32_t& width, int32_t& height) {
 
 const char* WallpaperUsage() {
     return "usage: nocturo-wallpaper [--desktop NAME] [--size WxH] [--output FILE.png] "
-           "[--every MINUTES] | --enable | --disable | --restore";
+           "[--at YYYY-MM-DDTHH:MM:SSZ] [--every MINUTES] | --enable | --disable | --restore";
 }
 
 const char* WallpaperHelp() {
@@ -58,6 +59,7 @@ const char* WallpaperHelp() {
            "                    session when not given\n"
            "  --size WxH        the pictures' size instead of the monitors' sizes\n"
            "  --output FILE     only write the picture to FILE, hand nothing over\n"
+           "  --at YYYY-MM-DDTHH:MM:SSZ  the sky of that instant (universal time), not now\n"
            "  --every MINUTES   keep running and draw again every MINUTES minutes\n"
            "  --enable          refresh the wallpaper every 10 minutes from now on:\n"
            "                    systemctl --user enable --now nocturo-wallpaper.timer\n"
@@ -74,9 +76,10 @@ const char* WallpaperHelp() {
 
 int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& options,
                           std::string& error) {
-    enum { kDesktop = 1000, kSize, kOutput, kEvery, kEnable, kDisable, kRestore, kVersion };
+    enum { kDesktop = 1000, kAt, kSize, kOutput, kEvery, kEnable, kDisable, kRestore, kVersion };
     static const option kOptions[] = {
         {"desktop", required_argument, nullptr, kDesktop},
+        {"at", required_argument, nullptr, kAt},
         {"size", required_argument, nullptr, kSize},
         {"output", required_argument, nullptr, kOutput},
         {"every", required_argument, nullptr, kEvery},
@@ -100,6 +103,13 @@ int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& o
         switch (c) {
             case kDesktop:
                 options.desktop = optarg;
+                break;
+            case kAt:
+                if (ParseUtcInstant(optarg, options.time) != 1) {
+                    error = "nocturo-wallpaper: --at: " + UtcInstantProblem(optarg);
+                    return 0;
+                }
+                options.hasTime = true;
                 break;
             case kSize:
                 if (!ParseSize(optarg, options.width, options.height)) {

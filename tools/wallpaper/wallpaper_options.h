@@ -4,7 +4,7 @@
 #include <string>
 
 // The command line of nocturo-wallpaper:
-//   nocturo-wallpaper [--desktop NAME] [--size WxH] [--output FILE.png]
+//   nocturo-wallpaper [--desktop NAME] [--size WxH] [--at INSTANT] [--output FILE.png]
 //   nocturo-wallpaper --every MINUTES [--desktop NAME] [--size WxH]
 //   nocturo-wallpaper --enable | --disable | --restore
 //   nocturo-wallpaper --help | --version
@@ -22,6 +22,8 @@ struct WallpaperOptions {
     int32_t width = 0;
     int32_t height = 0;
     std::string output;        // --output: only write this picture
+    bool hasTime = false;      // --at: the sky of this instant instead of now
+    int64_t time = 0;          // seconds since 1970 UTC
     int32_t everyMinutes = 0;  // --every: again and again in the foreground
     bool help = false;
     bool version = false;

@@ -41,8 +41,11 @@ GSettingsDesktop GSettingsOf(WallpaperDesktop desktop) {
 
 // Draws one picture as the saver would show it now. Returns 1, or 0 with
 // the reason.
-int Draw(int32_t width, int32_t height, std::vector<uint8_t>* rgba, std::string* error) {
+int Draw(const WallpaperOptions& options, int32_t width, int32_t height, std::vector<uint8_t>* rgba,
+         std::string* error) {
     SnapshotOptions snapshot;
+    snapshot.hasTime = options.hasTime;
+    snapshot.time = options.time;
     snapshot.width = width;
     snapshot.height = height;
     snapshot.stillPicture = true;
@@ -186,7 +189,7 @@ int WallpaperSet(const WallpaperOptions& options, std::string* error) {
     for (size_t k = 0; k < pictures.size(); ++k) {
         BackgroundPicture& picture = pictures[k];
         std::string failure;
-        if (Draw(picture.width, picture.height, &drawn[k], &failure) != 1) {
+        if (Draw(options, picture.width, picture.height, &drawn[k], &failure) != 1) {
             *error = title + failure;
             return 1;
         }
