@@ -21,13 +21,20 @@ install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(CREATE_LINK ../${NOCTURO_HACK_DIR}/nocturo
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Nocturo.scr\" SYMBOLIC)")
-install(TARGETS nocturo-sky nocturo-snapshot nocturo-settings
+install(TARGETS nocturo-sky nocturo-snapshot nocturo-settings nocturo-wallpaper
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${NOCTURO_LINUX_DIR}/nocturo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES ${NOCTURO_LINUX_DIR}/nocturo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(PROGRAMS ${NOCTURO_LINUX_DIR}/saver_nocturo DESTINATION ${NOCTURO_LOCKER_DIR})
+
+# nocturo-wallpaper's user service and timer, for every user's systemd.
+set(NOCTURO_WALLPAPER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/nocturo-wallpaper)
+configure_file(${NOCTURO_LINUX_DIR}/nocturo-wallpaper.service.in
+               ${NOCTURO_INSTALL_STAGE}/nocturo-wallpaper.service @ONLY)
+install(FILES ${NOCTURO_INSTALL_STAGE}/nocturo-wallpaper.service
+              ${NOCTURO_LINUX_DIR}/nocturo-wallpaper.timer DESTINATION lib/systemd/user)
 
 # The pictures (made at build time) and the city files, when the tree has them.
 install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
@@ -39,7 +46,7 @@ foreach(cities town_en town_ru)
 endforeach()
 
 # Manual pages, compressed as Debian wants them; Nocturo.scr(1) is nocturo(1).
-set(NOCTURO_MAN_PAGES nocturo nocturo-sky nocturo-snapshot nocturo-settings)
+set(NOCTURO_MAN_PAGES nocturo nocturo-sky nocturo-snapshot nocturo-settings nocturo-wallpaper)
 set(NOCTURO_MAN_OUTPUTS)
 foreach(page ${NOCTURO_MAN_PAGES})
     set(source ${CMAKE_SOURCE_DIR}/resources/man/${page}.1)
@@ -85,7 +92,8 @@ for the observer's place at the current moment, and the times of moonrise,
 moonset, sunrise and sunset are shown over the picture.
 
 The package installs the saver for xscreensaver and its settings program,
-a saver module for xsecurelock, a screensaver entry for MATE and the tools
-nocturo-sky, nocturo-snapshot and nocturo-settings.")
+a saver module for xsecurelock, a screensaver entry for MATE, the tools
+nocturo-sky, nocturo-snapshot and nocturo-settings, and nocturo-wallpaper
+with its user timer, which keeps the Moon of now as the desktop's wallpaper.")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D Moon screen saver")
 include(CPack)

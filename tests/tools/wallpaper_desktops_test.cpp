@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/tools/wallpaper_session.h"
+#include "tests/tools/wallpaper_home.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void PrintTo(const GSettingsCase& c, std::ostream* out) {
     *out << c.desktop;
 }
 
-class GSettingsWallpaper : public WallpaperSession,
+class GSettingsWallpaper : public WallpaperHome,
                            public ::testing::WithParamInterface<GSettingsCase> {};
 
 // The file a gsettings value names, quotes and file:// taken away.
@@ -78,7 +78,7 @@ TEST_P(GSettingsWallpaper, RestoreLeavesAPictureChosenSince) {
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsWallpaper, ::testing::ValuesIn(kGSettingsCases),
                          [](const auto& c) { return std::string(c.param.desktop); });
 
-using XfceWallpaper = WallpaperSession;
+using XfceWallpaper = WallpaperHome;
 
 constexpr char kXfconfd[] = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
 
@@ -105,7 +105,7 @@ TEST_F(XfceWallpaper, SetsEveryWorkspaceOfTheMonitorsAndRestores) {
     EXPECT_EQ(values[3], "/usr/share/old.png");
 }
 
-using PlasmaWallpaper = WallpaperSession;
+using PlasmaWallpaper = WallpaperHome;
 
 TEST_F(PlasmaWallpaper, ScriptGivesEachDesktopItsPictureAndTheLockScreenToo) {
     const std::string standIn =

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "tests/tools/wallpaper_session.h"
+#include "tests/tools/wallpaper_home.h"
 
 namespace {
 
-using WallpaperFailure = WallpaperSession;
+using WallpaperFailure = WallpaperHome;
 
 const std::string kGnomeUri = "gsettings get org.gnome.desktop.background picture-uri";
 

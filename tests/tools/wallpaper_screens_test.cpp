@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "tests/tools/wallpaper_session.h"
+#include "tests/tools/wallpaper_home.h"
 
 namespace {
 
-using ScreenWallpaper = WallpaperSession;
+using ScreenWallpaper = WallpaperHome;
 
 // Xvfb with one wide screen split into two monitors by RandR. The first
 // monitor takes the screen's output, so RandR lists only the two.

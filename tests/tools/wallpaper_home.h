@@ -44,7 +44,7 @@ inline std::string Quote(const std::string& text) {
     return out + "'";
 }
 
-class WallpaperSession : public ::testing::Test {
+class WallpaperHome : public ::testing::Test {
   protected:
     std::string home;
 
