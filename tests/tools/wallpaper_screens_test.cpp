@@ -54,7 +54,8 @@ TEST_F(ScreenWallpaper, SwayOutputShowsTheMoon) {
         Run("sway -c sway.conf >sway.log 2>&1 & server=$!; "
             "for i in $(seq 100); do ls run/sway-ipc.*.sock >/dev/null 2>&1 && break; sleep 0.1; "
             "done; export SWAYSOCK=$(ls run/sway-ipc.*.sock) WAYLAND_DISPLAY=wayland-1; " +
-                Tool("") + " && sleep 1 && grim shot.png; status=$?; kill $server; exit $status",
+                Tool("") + " && sleep 1 && grim shot.png && env -u SWAYSOCK " +
+                Tool("--output wl.png") + "; status=$?; kill $server; exit $status",
             false,
             "WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "
             "XDG_CURRENT_DESKTOP=sway",
@@ -62,6 +63,8 @@ TEST_F(ScreenWallpaper, SwayOutputShowsTheMoon) {
     ASSERT_EQ(run.status, 0) << run.error << ReadText(home + "/sway.log");
     EXPECT_TRUE(PictureOfMoon(CacheFolder() + "/wallpaper-HEADLESS-1-a.png", 800, 600));
     EXPECT_TRUE(PictureOfMoon(home + "/shot.png", 800, 600));
+    // The output's size as any Wayland client reads it (wl_output).
+    EXPECT_TRUE(PictureOfMoon(home + "/wl.png", 800, 600));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/plasma_background.h"
 #include "platform/regular_file.h"
 #include "platform/sway_background.h"
+#include "platform/wayland_outputs.h"
 #include "platform/x11_root_pixmap.h"
 #include "platform/xfconf_background.h"
 #include "tools/png_file.h"
@@ -125,6 +126,12 @@ std::vector<BackgroundPicture> WallpaperMonitors(WallpaperDesktop desktop,
     std::string ignored;
     if (desktop == kDesktopSway) {
         SwayGetOutputs(&monitors, &ignored);
+    }
+    // The root window's pictures go where the X server puts its monitors;
+    // elsewhere the compositor's outputs have the true sizes (Xwayland's
+    // RandR may give scaled ones).
+    if (monitors.empty() && desktop != kDesktopX11 && std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        monitors = WaylandListOutputs(&ignored);
     }
     if (monitors.empty() && std::getenv("DISPLAY") != nullptr) {
         monitors = X11ListMonitors(&ignored);

@@ -14,8 +14,9 @@
 constexpr int kWallpaperFallbackWidth = 1920;
 constexpr int kWallpaperFallbackHeight = 1080;
 
-// The monitors to draw for on a desktop: sway's outputs, or the X server's
-// monitors (an X display, Xwayland's included), or one of the fallback size;
+// The monitors to draw for on a desktop: sway's outputs, or the Wayland
+// compositor's, or the X server's (the root window's always), or one of the
+// fallback size;
 // all of the --size given. GNOME, Cinnamon and MATE show one picture on
 // every monitor: the largest monitor alone. Never empty.
 std::vector<BackgroundPicture> WallpaperMonitors(WallpaperDesktop desktop,
