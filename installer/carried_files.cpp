@@ -14,9 +14,17 @@ struct StringResource {
 };
 
 constexpr StringResource kStrings[] = {
-    {104, "7"},          {200, "Nocturo.scr"},         {201, "town_en"},
-    {202, "town_ru"},    {203, "moon_1024x1024.pack"}, {204, "moon_256x128.bmp"},
-    {205, "readme.txt"}, {206, "license.txt"},
+    {104, "10"},
+    {200, "Nocturo.scr"},
+    {201, "town_en"},
+    {202, "town_ru"},
+    {203, "moon_1024x1024.pack"},
+    {204, "moon_256x128.bmp"},
+    {205, "readme.txt"},
+    {206, "license.txt"},
+    {207, "nocturo-wallpaper"},
+    {208, "nocturo-wallpaper.service"},
+    {209, "nocturo-wallpaper.timer"},
 };
 
 }  // namespace

@@ -33,4 +33,7 @@ enum CarriedStep : int {
     kCarriedSmallPicture = 4,
     kCarriedReadme = 5,
     kCarriedLicense = 6,
+    kCarriedWallpaper = 7,         // nocturo-wallpaper, beside the saver
+    kCarriedWallpaperService = 8,  // its systemd user units, in ~/.config/systemd/user
+    kCarriedWallpaperTimer = 9,
 };

@@ -10,6 +10,7 @@
 
 #include "installer/carried_files.h"
 #include "installer/picture_unpack.h"
+#include "installer/setup_places.h"
 #include "installer/setup_text.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
@@ -128,15 +129,20 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
         }
         std::string path;
         unsigned mode = 0644;
-        if (i == kCarriedSaver) {
-            if (!SetupCreateFolder(session->programFolder, &session->manifest)) {
+        // The programs go where the user's programs are, the wallpaper's
+        // units where the user's systemd finds them, the rest in the folder.
+        const bool program = i == kCarriedSaver || i == kCarriedWallpaper;
+        const bool unit = i == kCarriedWallpaperService || i == kCarriedWallpaperTimer;
+        if (program || unit) {
+            const std::string folder = program ? session->programFolder : SetupUserUnitFolder();
+            if (!SetupCreateFolder(folder, &session->manifest)) {
                 char message[400];
                 SetupCannotWriteMessage(name, message, sizeof message);
                 Report(hooks, message);
                 return 0;
             }
-            path = session->programFolder + "/" + name;
-            mode = 0755;
+            path = folder + "/" + name;
+            mode = program ? 0755 : 0644;
         } else {
             path = session->folder + name;
         }

@@ -1,6 +1,8 @@
 #include "installer/setup_uninstall.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +87,48 @@ int RestoreSettings(const SetupManifest& manifest, FILE* out) {
     return ok;
 }
 
+// Runs a program with its output thrown away; its exit status, or -1.
+int RunQuietly(const char* const* argv) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While the installed nocturo-wallpaper is still there: its timer switched
+// off, and the desktop's own wallpaper put back where the desktop still
+// shows Nocturo's picture.
+void StopWallpaper(const SetupManifest& manifest, FILE* out) {
+    const std::string name = "/nocturo-wallpaper";
+    for (const std::string& file : manifest.files) {
+        if (file.size() <= name.size() ||
+            file.compare(file.size() - name.size(), name.size(), name) != 0 ||
+            access(file.c_str(), X_OK) != 0) {
+            continue;
+        }
+        const char* disable[] = {
+            "systemctl", "--user", "disable", "--now", "nocturo-wallpaper.timer", nullptr};
+        if (RunQuietly(disable) == 0) {
+            std::fprintf(out, "Switched off nocturo-wallpaper.timer\n");
+        }
+        const char* restore[] = {file.c_str(), "--restore", nullptr};
+        if (RunQuietly(restore) != 0) {
+            std::fprintf(out, "Could not put back the earlier wallpaper (%s --restore)\n",
+                         file.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int SetupUninstall(const std::string& manifestPath, FILE* out) {
@@ -94,6 +138,7 @@ int SetupUninstall(const std::string& manifestPath, FILE* out) {
                      manifestPath.c_str());
         return 0;
     }
+    StopWallpaper(manifest, out);
     int ok = RemoveXscreensaverEntry(manifest, out);
     for (const std::string& file : manifest.files) {
         if (unlink(file.c_str()) == 0) {

@@ -75,6 +75,42 @@ TEST_P(GSettingsWallpaper, RestoreLeavesAPictureChosenSince) {
     EXPECT_EQ(run.out, mine + "\n");
 }
 
+using InstalledWallpaper = WallpaperHome;
+
+// The per-user install carries the program and its units; its removal puts
+// the desktop's own wallpaper back while the program is still there.
+TEST_F(InstalledWallpaper, RemovalPutsBackTheDesktopsWallpaper) {
+    const std::string setup = Quote(std::string(NOCTURO_BINARY_DIR) + "/bin/setup_nocturo");
+    const std::string get = "gsettings get org.gnome.desktop.background picture-uri";
+    const ShellRun run =
+        Run(get + " && NOCTURO_SETTINGS_PROGRAM= " + setup +
+            " --unattended >/dev/null && .local/bin/nocturo-wallpaper --desktop gnome --size "
+            "64x40 && " +
+            get + " && " + setup + " --uninstall >/dev/null && " + get);
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::vector<std::string> values = Lines(run.out);
+    ASSERT_EQ(values.size(), 3u) << run.out;
+    EXPECT_NE(values[1].find(CacheFolder() + "/wallpaper-all-a.png"), std::string::npos);
+    EXPECT_EQ(values[2], values[0]);
+    EXPECT_EQ(access((home + "/.local/bin/nocturo-wallpaper").c_str(), F_OK), -1);
+    EXPECT_EQ(access((home + "/config/systemd/user/nocturo-wallpaper.timer").c_str(), F_OK), -1);
+}
+
+TEST_F(InstalledWallpaper, UnitsGoWhereTheUsersSystemdFindsThem) {
+    const ShellRun run =
+        Run(Quote(std::string(NOCTURO_BINARY_DIR) + "/bin/setup_nocturo") + " --unattended", false,
+            "NOCTURO_SETTINGS_PROGRAM=");
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::string units = home + "/config/systemd/user/";
+    EXPECT_NE(ReadText(units + "nocturo-wallpaper.service")
+                  .find("\nExecStart=%h/.local/bin/nocturo-wallpaper\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        ReadText(units + "nocturo-wallpaper.timer"),
+        ReadText(std::string(NOCTURO_SOURCE_DIR) + "/resources/linux/nocturo-wallpaper.timer"));
+    EXPECT_EQ(access((home + "/.local/bin/nocturo-wallpaper").c_str(), X_OK), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsWallpaper, ::testing::ValuesIn(kGSettingsCases),
                          [](const auto& c) { return std::string(c.param.desktop); });
 
