@@ -153,14 +153,14 @@ int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& o
                 options.version = true;
                 break;
             default:
-                error = std::string("nocturo-wallpaper: unknown option '") + argv[optind - 1] +
-                        "'\n" + WallpaperUsage();
+                error = std::string("nocturo-wallpaper: unknown option or missing value '") +
+                        argv[optind - 1] + "' (see --help)";
                 return 0;
         }
     }
     if (optind < argc) {
-        error = std::string("nocturo-wallpaper: unexpected argument '") + argv[optind] + "'\n" +
-                WallpaperUsage();
+        error = std::string("nocturo-wallpaper: unexpected argument '") + argv[optind] +
+                "' (see --help)";
         return 0;
     }
     if (actions > 1 || (actions == 1 && (!options.output.empty() || options.everyMinutes > 0))) {
