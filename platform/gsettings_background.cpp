@@ -94,57 +94,71 @@ bool WriteThrough(GSettings* settings, std::string* error) {
     return true;
 }
 
+// The desktop's settings, once the bus and the schema are known to be there.
+struct Opened {
+    std::unique_ptr<GSettingsSchema, SchemaUnref> schema;
+    std::unique_ptr<GSettings, Unref> settings;
+};
+
+bool Open(const SchemaKeys& keys, Opened* opened, std::string* error) {
+    if (!SessionBusReachable(error)) {
+        return false;
+    }
+    opened->schema.reset(LookUpSchema(keys.schema, error));
+    if (!opened->schema) {
+        return false;
+    }
+    opened->settings.reset(g_settings_new_full(opened->schema.get(), nullptr, nullptr));
+    return true;
+}
+
 }  // namespace
 
 int GSettingsSetBackground(GSettingsDesktop desktop, const std::string& picture,
                            BackgroundSettings* previous, std::string* error) {
     const SchemaKeys keys = KeysOf(desktop);
-    if (!SessionBusReachable(error)) {
+    Opened opened;
+    if (!Open(keys, &opened, error)) {
         return 0;
     }
-    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(LookUpSchema(keys.schema, error));
-    if (!schema) {
-        return 0;
-    }
-    std::unique_ptr<GSettings, Unref> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    GSettingsSchema* schema = opened.schema.get();
+    GSettings* settings = opened.settings.get();
     const std::string value = keys.uri ? BackgroundFileUri(picture) : picture;
     previous->clear();
     for (const char* key : keys.pictureKeys) {
-        if (key == nullptr || !g_settings_schema_has_key(schema.get(), key)) {
+        if (key == nullptr || !g_settings_schema_has_key(schema, key)) {
             continue;
         }
-        previous->push_back({key, ValueText(settings.get(), key)});
-        if (!SetString(settings.get(), key, value, error)) {
+        previous->push_back({key, ValueText(settings, key)});
+        if (!SetString(settings, key, value, error)) {
             return 0;
         }
     }
-    if (g_settings_schema_has_key(schema.get(), kOptionsKey)) {
-        previous->push_back({kOptionsKey, ValueText(settings.get(), kOptionsKey), true});
+    if (g_settings_schema_has_key(schema, kOptionsKey)) {
+        previous->push_back({kOptionsKey, ValueText(settings, kOptionsKey), true});
         // The picture is drawn for the largest monitor: zoomed, it fills the
         // others without bars.
-        if (!SetString(settings.get(), kOptionsKey, "zoom", error)) {
+        if (!SetString(settings, kOptionsKey, "zoom", error)) {
             return 0;
         }
     }
-    return WriteThrough(settings.get(), error) ? 1 : 0;
+    return WriteThrough(settings, error) ? 1 : 0;
 }
 
 int GSettingsRestoreBackground(GSettingsDesktop desktop, const BackgroundSettings& previous,
                                const std::string& pictureFolder, std::string* error) {
     const SchemaKeys keys = KeysOf(desktop);
-    if (!SessionBusReachable(error)) {
+    Opened opened;
+    if (!Open(keys, &opened, error)) {
         return 0;
     }
-    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(LookUpSchema(keys.schema, error));
-    if (!schema) {
-        return 0;
-    }
-    std::unique_ptr<GSettings, Unref> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
-    if (!BackgroundNamesPicture(ValueText(settings.get(), keys.pictureKeys[0]), pictureFolder)) {
+    GSettingsSchema* schema = opened.schema.get();
+    GSettings* settings = opened.settings.get();
+    if (!BackgroundNamesPicture(ValueText(settings, keys.pictureKeys[0]), pictureFolder)) {
         return 1;  // the person chose another picture since: theirs stays
     }
     for (const BackgroundSetting& setting : previous) {
-        if (!g_settings_schema_has_key(schema.get(), setting.key.c_str())) {
+        if (!g_settings_schema_has_key(schema, setting.key.c_str())) {
             continue;
         }
         GVariant* value =
@@ -153,10 +167,10 @@ int GSettingsRestoreBackground(GSettingsDesktop desktop, const BackgroundSetting
             continue;  // a record edited by hand: that key keeps its value
         }
         g_variant_ref_sink(value);
-        if (!g_settings_set_value(settings.get(), setting.key.c_str(), value)) {
-            g_settings_reset(settings.get(), setting.key.c_str());
+        if (!g_settings_set_value(settings, setting.key.c_str(), value)) {
+            g_settings_reset(settings, setting.key.c_str());
         }
         g_variant_unref(value);
     }
-    return WriteThrough(settings.get(), error) ? 1 : 0;
+    return WriteThrough(settings, error) ? 1 : 0;
 }

@@ -30,30 +30,13 @@ bool Ready(int fd, short events) {
     return n == 1;
 }
 
-bool SendAll(int fd, const char* data, size_t size) {
+// Sends or receives exactly `size` bytes, each wait bounded.
+bool Transfer(int fd, char* data, size_t size, bool sending) {
     while (size > 0) {
-        if (!Ready(fd, POLLOUT)) {
+        if (!Ready(fd, sending ? POLLOUT : POLLIN)) {
             return false;
         }
-        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0) {
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReceiveAll(int fd, char* data, size_t size) {
-    while (size > 0) {
-        if (!Ready(fd, POLLIN)) {
-            return false;
-        }
-        const ssize_t n = recv(fd, data, size, 0);
+        const ssize_t n = sending ? send(fd, data, size, MSG_NOSIGNAL) : recv(fd, data, size, 0);
         if (n <= 0) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
                 continue;
@@ -94,8 +77,8 @@ int Exchange(uint32_t type, const std::string& payload, std::string* reply, std:
     message += payload;
     char replyHeader[kMagicSize + 8];
     uint32_t size = 0;
-    ok = SendAll(fd, message.data(), message.size()) &&
-         ReceiveAll(fd, replyHeader, sizeof replyHeader) &&
+    ok = Transfer(fd, message.data(), message.size(), true) &&
+         Transfer(fd, replyHeader, sizeof replyHeader, false) &&
          std::memcmp(replyHeader, kMagic, kMagicSize) == 0;
     if (ok) {
         std::memcpy(&size, replyHeader + kMagicSize, sizeof size);
@@ -103,7 +86,7 @@ int Exchange(uint32_t type, const std::string& payload, std::string* reply, std:
     }
     if (ok) {
         reply->assign(size, '\0');
-        ok = ReceiveAll(fd, reply->data(), size);
+        ok = Transfer(fd, reply->data(), size, false);
     }
     close(fd);
     if (!ok) {

@@ -44,6 +44,13 @@ constexpr size_t kSnapshotMaxTexturePath = kSceneTexturePathSize - 1;
 int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& options,
                          std::string& error);
 
+// A whole decimal number from `low` to `high`, nothing before or after it.
+// Returns 1, or 0 for anything else.
+int ParseToolInteger(const char* text, long low, long high, long& value);
+
+// A picture size "WxH", each side 1 to kOffscreenMaxSide. Returns 1, or 0.
+int ParsePictureSize(const char* text, int32_t& width, int32_t& height);
+
 // The usage line.
 const char* SnapshotUsage();
 // The help text after the usage line: what the tool does, every option, an example.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -119,6 +120,33 @@ TEST(WallpaperDesktopFinding, FromTheSessionsVariablesAndByName) {
     EXPECT_EQ(WallpaperDesktopNamed("KDE"), kDesktopKde);
     EXPECT_EQ(WallpaperDesktopNamed("X11"), kDesktopX11);
     EXPECT_EQ(WallpaperDesktopNamed("plasma"), kDesktopNone);
+}
+
+TEST_F(WallpaperUnits, LiveBackgroundOfTheSameCompositorIsFound) {
+    // A process that looks like `nocturo --wayland-background` on one
+    // compositor; ours is found only on that one.
+    const std::string runtime = home + "/run";
+    const std::string start =
+        "cd " + Quote(home) + " && env -i XDG_RUNTIME_DIR=" + Quote(runtime) +
+        " WAYLAND_DISPLAY=wayland-7 bash -c 'exec -a " + Quote(home + "/nocturo") +
+        " /usr/bin/python3 -c \"import time; time.sleep(30)\" --wayland-background' & "
+        "echo $! >" +
+        Quote(home + "/pid");
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    usleep(300000);
+    const std::string pid = ReadText(home + "/pid");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-7", 1);
+    const bool same = WallpaperLiveBackgroundRunning();
+    setenv("WAYLAND_DISPLAY", "wayland-8", 1);
+    const bool other = WallpaperLiveBackgroundRunning();
+    unsetenv("WAYLAND_DISPLAY");
+    const bool none = WallpaperLiveBackgroundRunning();
+    unsetenv("XDG_RUNTIME_DIR");
+    std::system(("kill " + pid).c_str());
+    EXPECT_TRUE(same);
+    EXPECT_FALSE(other);
+    EXPECT_FALSE(none);
 }
 
 TEST_F(WallpaperUnits, RecordKeepsTheDesktopsOwnSettings) {

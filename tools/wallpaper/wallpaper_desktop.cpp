@@ -117,6 +117,14 @@ const char* WallpaperDesktopTitle(WallpaperDesktop desktop) {
 }
 
 bool WallpaperLiveBackgroundRunning() {
+    // Ours only when it draws on the same compositor: the same user, the
+    // same WAYLAND_DISPLAY in the same XDG_RUNTIME_DIR.
+    const std::string display = Get("WAYLAND_DISPLAY");
+    if (display.empty()) {
+        return false;
+    }
+    const std::string pairs[] = {"WAYLAND_DISPLAY=" + display,
+                                 "XDG_RUNTIME_DIR=" + Get("XDG_RUNTIME_DIR")};
     DIR* processes = opendir("/proc");
     if (processes == nullptr) {
         return false;
@@ -132,15 +140,24 @@ bool WallpaperLiveBackgroundRunning() {
         if (stat(folder.c_str(), &status) != 0 || status.st_uid != me) {
             continue;
         }
+        // argv[0] and the arguments, each ending in a zero.
         std::string line;
         if (ReadWholeFile((folder + "/cmdline").c_str(), 1u << 16, &line).outcome != kFileOk) {
             continue;
         }
-        // argv[0] and the arguments, each ending in a zero.
         const std::string program = line.substr(0, line.find('\0'));
         const std::string name = program.substr(program.rfind('/') + 1);
-        found = (name == "nocturo" || name == "Nocturo.scr") &&
-                line.find(std::string("\0--wayland-background\0", 22)) != std::string::npos;
+        if ((name != "nocturo" && name != "Nocturo.scr") ||
+            line.find(std::string("\0--wayland-background\0", 22)) == std::string::npos) {
+            continue;
+        }
+        std::string environment;
+        ReadWholeFile((folder + "/environ").c_str(), 1u << 20, &environment);
+        environment.insert(0, 1, '\0');
+        found = true;
+        for (const std::string& pair : pairs) {
+            found = found && environment.find('\0' + pair + '\0') != std::string::npos;
+        }
     }
     closedir(processes);
     return found;

@@ -7,42 +7,8 @@
 #include <cstring>
 
 #include "platform/egl_offscreen.h"
+#include "tools/snapshot_options.h"
 #include "tools/utc_instant.h"
-
-namespace {
-
-int ParseInteger(const char* text, long low, long high, long& value) {
-    if (text == nullptr || *text < '0' || *text > '9') {
-        return 0;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
-        return 0;
-    }
-    value = parsed;
-    return 1;
-}
-
-int ParseSize(const char* text, int32_t& width, int32_t& height) {
-    const char* cross = text != nullptr ? std::strchr(text, 'x') : nullptr;
-    if (cross == nullptr) {
-        return 0;
-    }
-    const std::string first(text, cross);
-    long w = 0;
-    long h = 0;
-    if (!ParseInteger(first.c_str(), 1, kOffscreenMaxSide, w) ||
-        !ParseInteger(cross + 1, 1, kOffscreenMaxSide, h)) {
-        return 0;
-    }
-    width = static_cast<int32_t>(w);
-    height = static_cast<int32_t>(h);
-    return 1;
-}
-
-}  // namespace
 
 const char* WallpaperUsage() {
     return "usage: nocturo-wallpaper [--desktop NAME] [--size WxH] [--output FILE.png] "
@@ -112,7 +78,7 @@ int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& o
                 options.hasTime = true;
                 break;
             case kSize:
-                if (!ParseSize(optarg, options.width, options.height)) {
+                if (!ParsePictureSize(optarg, options.width, options.height)) {
                     error = std::string("nocturo-wallpaper: --size wants WxH, each 1 to ") +
                             std::to_string(kOffscreenMaxSide) + ", not '" + optarg + "'";
                     return 0;
@@ -127,7 +93,7 @@ int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& o
                 options.output = optarg;
                 break;
             case kEvery:
-                if (!ParseInteger(optarg, 1, kWallpaperMaxEveryMinutes, value)) {
+                if (!ParseToolInteger(optarg, 1, kWallpaperMaxEveryMinutes, value)) {
                     error = std::string("nocturo-wallpaper: --every wants minutes, 1 to ") +
                             std::to_string(kWallpaperMaxEveryMinutes) + ", not '" + optarg + "'";
                     return 0;
