@@ -6,7 +6,6 @@
 
 #include "platform/gsettings_background.h"
 #include "platform/plasma_background.h"
-#include "platform/regular_file.h"
 #include "platform/sway_background.h"
 #include "platform/wayland_outputs.h"
 #include "platform/x11_root_pixmap.h"
@@ -92,8 +91,10 @@ int HandOver(WallpaperDesktop desktop, const std::vector<BackgroundPicture>& pic
                 *error = "the lock screen's picture: " + *error;
                 return 0;
             }
-            std::string ignored;
-            WallpaperWriteRecord(record, kPlasmaLockRecord, lock, folder, &ignored);
+            if (handed == 1 && !record.empty()) {
+                std::string ignored;
+                WallpaperWriteRecord(record, kPlasmaLockRecord, lock, folder, &ignored);
+            }
             return handed;
         }
         case kDesktopSway:
@@ -211,6 +212,10 @@ int WallpaperSet(const WallpaperOptions& options, std::string* error) {
         if (WritePngFile(picture.path, picture.width, picture.height, drawn[k]) != 1) {
             *error = title + "cannot write " + picture.path;
             return 1;
+        }
+        if (desktop != kDesktopX11) {
+            // Only the root window takes pixels; the others read the files.
+            std::vector<uint8_t>().swap(drawn[k]);
         }
     }
     if (!options.output.empty()) {
