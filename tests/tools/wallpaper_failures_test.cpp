@@ -69,6 +69,7 @@ TEST_F(WallpaperFailure, DesktopNotReachable) {
 }
 
 TEST_F(WallpaperFailure, ReadOnlyCacheFolderKeepsTheDesktopsPicture) {
+    SKIP_UNLESS_ROOT();
     // As an ordinary user: root writes through any folder's mode.
     ASSERT_EQ(std::system(("mkdir -p " + Quote(CacheFolder()) + " && chown -R 65534:65534 " +
                            Quote(home) + " && chmod 555 " + Quote(CacheFolder()))
@@ -89,6 +90,7 @@ TEST_F(WallpaperFailure, ReadOnlyCacheFolderKeepsTheDesktopsPicture) {
 }
 
 TEST_F(WallpaperFailure, FullFileSystemHandsOverNoHalfPicture) {
+    SKIP_UNLESS_ROOT();
     // A small file system of the test's own, in a mount namespace of its own.
     const std::string cache = Quote(home + "/cache");
     const ShellRun run =

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +44,15 @@ inline std::string Quote(const std::string& text) {
     }
     return out + "'";
 }
+
+// In a test: skips it unless it runs as root, which it needs to run
+// programs as `nobody` (setpriv) or to mount a file system of its own.
+#define SKIP_UNLESS_ROOT()                                                          \
+    do {                                                                            \
+        if (geteuid() != 0) {                                                       \
+            GTEST_SKIP() << "needs root (setpriv to nobody, or a mount namespace)"; \
+        }                                                                           \
+    } while (false)
 
 class WallpaperHome : public ::testing::Test {
   protected:

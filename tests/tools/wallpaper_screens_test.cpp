@@ -43,6 +43,7 @@ TEST_F(ScreenWallpaper, RootWindowShowsAMoonOnEachMonitor) {
 }
 
 TEST_F(ScreenWallpaper, SwayOutputShowsTheMoon) {
+    SKIP_UNLESS_ROOT();
     // sway refuses root: it, the tool and grim run as nobody.
     ASSERT_EQ(std::system(("mkdir -p " + Quote(home + "/run") +
                            " && printf 'output HEADLESS-1 "
