@@ -48,13 +48,23 @@ GSettingsSchema* LookUpSchema(const char* name, std::string* error) {
 }
 
 // dconf writes go to its service over the session bus; without one they are
-// lost with only a warning, so the bus is checked first.
-bool SessionBusReachable(std::string* error) {
+// lost with only a warning, and a service that does not answer would hold
+// g_settings_sync for the bus's own long timeout. So the service is asked
+// first, with the program's short one (the bus starts it when needed).
+bool DconfReachable(std::string* error) {
     GDBusConnection* bus = DBusSessionBus(error);
     if (bus == nullptr) {
         return false;
     }
+    std::string failure;
+    GVariant* reply = DBusCall(bus, "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user",
+                               "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr, &failure);
     g_object_unref(bus);
+    if (reply == nullptr) {
+        *error = "the settings service dconf does not answer (" + failure + ")";
+        return false;
+    }
+    g_variant_unref(reply);
     return true;
 }
 
@@ -101,7 +111,7 @@ struct Opened {
 };
 
 bool Open(const SchemaKeys& keys, Opened* opened, std::string* error) {
-    if (!SessionBusReachable(error)) {
+    if (!DconfReachable(error)) {
         return false;
     }
     opened->schema.reset(LookUpSchema(keys.schema, error));
