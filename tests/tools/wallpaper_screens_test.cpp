@@ -24,7 +24,7 @@ TEST_F(ScreenWallpaper, RootWindowShowsAMoonOnEachMonitor) {
     const ShellRun run =
         Run(std::string(kTwoMonitorServer) + Tool("") +
                 " && xprop -root _XROOTPMAP_ID ESETROOT_PMAP_ID && xwd -root -silent | "
-                "convert xwd:- root.png; status=$?; kill $server; exit $status",
+                "convert xwd:- root.png; status=$?; kill $server; wait $server; exit $status",
             false);
     ASSERT_EQ(run.status, 0) << run.error;
     // Found by itself: no desktop named, an X display.
@@ -56,7 +56,7 @@ TEST_F(ScreenWallpaper, SwayOutputShowsTheMoon) {
             "for i in $(seq 100); do ls run/sway-ipc.*.sock >/dev/null 2>&1 && break; sleep 0.1; "
             "done; export SWAYSOCK=$(ls run/sway-ipc.*.sock) WAYLAND_DISPLAY=wayland-1; " +
                 Tool("") + " && sleep 1 && grim shot.png && env -u SWAYSOCK " +
-                Tool("--output wl.png") + "; status=$?; kill $server; exit $status",
+                Tool("--output wl.png") + "; status=$?; kill $server; wait $server; exit $status",
             false,
             "WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "
             "XDG_CURRENT_DESKTOP=sway",
