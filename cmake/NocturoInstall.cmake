@@ -23,7 +23,7 @@ install(CODE "
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Nocturo.scr\" SYMBOLIC)
     file(CREATE_LINK ../${NOCTURO_HACK_DIR}/nocturo
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nocturo\" SYMBOLIC)")
-install(TARGETS nocturo-sky nocturo-snapshot nocturo-settings
+install(TARGETS nocturo-sky nocturo-snapshot nocturo-settings nocturo-wallpaper
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${NOCTURO_LINUX_DIR}/nocturo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
@@ -41,6 +41,14 @@ foreach(side ${NOCTURO_ICON_SIZES})
             RENAME nocturo.png)
 endforeach()
 
+# nocturo-wallpaper's user service and timer, for every user's systemd.
+set(NOCTURO_WALLPAPER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/nocturo-wallpaper)
+configure_file(${NOCTURO_LINUX_DIR}/nocturo-wallpaper.service.in
+               ${NOCTURO_INSTALL_STAGE}/nocturo-wallpaper.service @ONLY)
+install(FILES ${NOCTURO_INSTALL_STAGE}/nocturo-wallpaper.service
+              ${NOCTURO_LINUX_DIR}/nocturo-wallpaper.timer DESTINATION lib/systemd/user)
+
+
 # The pictures and the city files, all made at build time.
 install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
               ${CMAKE_BINARY_DIR}/resources/moon_256x128.bmp
@@ -49,7 +57,7 @@ install(FILES ${CMAKE_BINARY_DIR}/resources/moon_2048x1024.bmp
               ${CMAKE_BINARY_DIR}/resources/town_ru DESTINATION ${NOCTURO_DATA_DIR})
 
 # Manual pages, compressed as Debian wants them; Nocturo.scr(1) is nocturo(1).
-set(NOCTURO_MAN_PAGES nocturo nocturo-sky nocturo-snapshot nocturo-settings)
+set(NOCTURO_MAN_PAGES nocturo nocturo-sky nocturo-snapshot nocturo-settings nocturo-wallpaper)
 set(NOCTURO_MAN_OUTPUTS)
 foreach(page ${NOCTURO_MAN_PAGES})
     set(source ${CMAKE_SOURCE_DIR}/resources/man/${page}.1)
@@ -101,8 +109,9 @@ moonset, sunrise and sunset are shown over the picture.
 
 The package installs the saver for xscreensaver, its settings (Nocturo in
 the applications menu), a saver module for xsecurelock, a screensaver entry
-for MATE and the tools nocturo-sky, nocturo-snapshot and nocturo-settings.
-The command nocturo --use-in-xscreensaver makes it the screen saver that
-xscreensaver runs.")
+for MATE, the tools nocturo-sky, nocturo-snapshot and nocturo-settings, and
+nocturo-wallpaper with its user timer, which keeps the Moon of now as the
+desktop's wallpaper. The command nocturo --use-in-xscreensaver makes it the
+screen saver that xscreensaver runs.")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D Moon screen saver")
 include(CPack)

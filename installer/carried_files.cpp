@@ -14,9 +14,18 @@ struct StringResource {
 };
 
 constexpr StringResource kStrings[] = {
-    {104, "8"},          {200, "Nocturo.scr"},         {201, "town_en"},
-    {202, "town_ru"},    {203, "moon_1024x1024.pack"}, {204, "moon_256x128.bmp"},
-    {205, "readme.txt"}, {206, "license.txt"},         {207, "moon_4096x2048.bmp"},
+    {104, "11"},
+    {200, "Nocturo.scr"},
+    {201, "town_en"},
+    {202, "town_ru"},
+    {203, "moon_1024x1024.pack"},
+    {204, "moon_256x128.bmp"},
+    {205, "readme.txt"},
+    {206, "license.txt"},
+    {207, "moon_4096x2048.bmp"},
+    {208, "nocturo-wallpaper"},
+    {209, "nocturo-wallpaper.service"},
+    {210, "nocturo-wallpaper.timer"},
 };
 
 }  // namespace

@@ -33,5 +33,8 @@ enum CarriedStep : int {
     kCarriedSmallPicture = 4,
     kCarriedReadme = 5,
     kCarriedLicense = 6,
-    kCarriedSharpPicture = 7,  // the picture for large screens, beside the large one
+    kCarriedSharpPicture = 7,      // the picture for large screens, beside the large one
+    kCarriedWallpaper = 8,         // nocturo-wallpaper, beside the saver
+    kCarriedWallpaperService = 9,  // its systemd user units, in ~/.config/systemd/user
+    kCarriedWallpaperTimer = 10,
 };

@@ -52,6 +52,13 @@ std::string SetupProgramFolder() {
     return SetupHomeFolder() + "/.local/bin";
 }
 
+std::string SetupUserUnitFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base =
+        config != nullptr && config[0] == '/' ? config : SetupHomeFolder() + "/.config";
+    return base + "/systemd/user";
+}
+
 SetupFolderCheck SetupNormalizeFolder(const std::string& typed, std::string* folder) {
     const size_t first = typed.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) {

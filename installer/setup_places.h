@@ -13,6 +13,10 @@ std::string SetupDefaultFolder();
 // The folder of the user's own programs, where Nocturo.scr goes: ~/.local/bin.
 std::string SetupProgramFolder();
 
+// Where the user's systemd units go: $XDG_CONFIG_HOME/systemd/user, or
+// ~/.config/systemd/user when it is unset or not absolute.
+std::string SetupUserUnitFolder();
+
 // The home folder: $HOME, else the password database's entry. "" when none.
 std::string SetupHomeFolder();
 

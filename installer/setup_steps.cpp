@@ -13,6 +13,7 @@
 
 #include "installer/carried_files.h"
 #include "installer/picture_unpack.h"
+#include "installer/setup_places.h"
 #include "installer/setup_text.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
@@ -139,7 +140,8 @@ std::vector<std::string> SetupInstalledNames() {
 
 void SetupRemoveLeftovers(const SetupSession& session) {
     const std::vector<std::string> names = SetupInstalledNames();
-    for (std::string folder : {session.folder, session.programFolder + "/"}) {
+    for (std::string folder :
+         {session.folder, session.programFolder + "/", SetupUserUnitFolder() + "/"}) {
         DIR* listing = opendir(folder.c_str());
         if (listing == nullptr) {
             continue;
@@ -218,19 +220,27 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
         }
         std::string path;
         unsigned mode = 0644;
-        if (i == kCarriedSaver) {
-            const bool made = SetupCreateFolder(session->programFolder, &session->manifest);
+        // The programs go where the user's programs are, the wallpaper's
+        // units where the user's systemd finds them, the rest in the folder.
+        const bool program = i == kCarriedSaver || i == kCarriedWallpaper;
+        const bool unit = i == kCarriedWallpaperService || i == kCarriedWallpaperTimer;
+        if (program || unit) {
+            const std::string folder = program ? session->programFolder : SetupUserUnitFolder();
+            const bool made = SetupCreateFolder(folder, &session->manifest);
             SetupManifestSave(SetupManifestPath(), &session->manifest);
             if (!made) {
-                std::fprintf(stderr, "setup_nocturo: cannot make the folder %s: %s\n",
-                             session->programFolder.c_str(), std::strerror(errno));
+                std::fprintf(stderr,
+                             "setup_nocturo: cannot make the folder %s: %s
+                             ",
+                             folder.c_str(),
+                             std::strerror(errno));
                 char message[400];
                 SetupCannotWriteMessage(name, message, sizeof message);
                 Report(hooks, message);
                 return 0;
             }
-            path = session->programFolder + "/" + name;
-            mode = 0755;
+            path = folder + "/" + name;
+            mode = program ? 0755 : 0644;
         } else {
             path = session->folder + name;
         }

@@ -1,6 +1,8 @@
 #include "installer/setup_uninstall.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ std::string FolderOf(const std::string& path) {
 std::vector<std::string> InstallFolders(const SetupManifest& manifest) {
     std::vector<std::string> folders = manifest.installFolders;
     folders.push_back(SetupProgramFolder());
+    folders.push_back(SetupUserUnitFolder());
     folders.push_back(FolderOf(SetupDesktopFile()));
     folders.push_back(FolderOf(SetupManifestPath()));
     return folders;
@@ -65,14 +68,21 @@ bool FolderRecordAllowed(const std::string& folder, const std::vector<std::strin
     return false;
 }
 
+// Whether the file still is the regular file of the recorded size and checksum.
+bool FileUnchanged(const SetupFileRecord& file) {
+    struct stat info {};
+    std::string bytes;
+    return lstat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<uint64_t>(info.st_size) == file.size && ReadBytes(file.path, &bytes) &&
+           SetupTextHash(bytes) == file.hash;
+}
+
 int RemoveFile(const SetupFileRecord& file, FILE* out) {
     struct stat info {};
     if (lstat(file.path.c_str(), &info) != 0) {
         return 1;  // gone already
     }
-    std::string bytes;
-    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != file.size ||
-        !ReadBytes(file.path, &bytes) || SetupTextHash(bytes) != file.hash) {
+    if (!FileUnchanged(file)) {
         std::fprintf(out, "Left %s: it changed since it was installed\n", file.path.c_str());
         return 1;
     }
@@ -135,6 +145,52 @@ int RestoreXscreensaver(const SetupXscreensaverRecord& record, FILE* out) {
     return 1;
 }
 
+// Runs a program with its output thrown away; its exit status, or -1.
+int RunQuietly(const char* const* argv) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While the installed nocturo-wallpaper is still there: its timer switched
+// off, and the desktop's own wallpaper put back where the desktop still
+// shows Nocturo's picture. Only the program the install wrote, unchanged
+// since, is run: a record pointing elsewhere starts nothing.
+void StopWallpaper(const SetupManifest& manifest, const std::vector<std::string>& folders,
+                   FILE* out) {
+    const std::string name = "/nocturo-wallpaper";
+    for (const SetupFileRecord& file : manifest.files) {
+        const std::string& path = file.path;
+        if (path.size() <= name.size() ||
+            path.compare(path.size() - name.size(), name.size(), name) != 0 ||
+            !FileRecordAllowed(file, folders) || !FileUnchanged(file) ||
+            access(path.c_str(), X_OK) != 0) {
+            continue;
+        }
+        const char* disable[] = {
+            "systemctl", "--user", "disable", "--now", "nocturo-wallpaper.timer", nullptr};
+        if (RunQuietly(disable) == 0) {
+            std::fprintf(out, "Switched off nocturo-wallpaper.timer\n");
+        }
+        const char* restore[] = {path.c_str(), "--restore", nullptr};
+        if (RunQuietly(restore) != 0) {
+            std::fprintf(out, "Could not put back the earlier wallpaper (%s --restore)\n",
+                         path.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int SetupUninstall(const std::string& manifestPath, FILE* out) {
@@ -150,6 +206,7 @@ int SetupUninstall(const std::string& manifestPath, FILE* out) {
         ok = 0;
     }
     const std::vector<std::string> folders = InstallFolders(manifest);
+    StopWallpaper(manifest, folders, out);
     ok &= RestoreXscreensaver(manifest.xscreensaver, out);
     for (const SetupFileRecord& file : manifest.files) {
         if (!FileRecordAllowed(file, folders)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Removal: takes away what the installer's record says it added and nothing
-// else. Files it wrote, its .desktop file and its xscreensaver entry go;
+// else. The wallpaper timer is switched off and the desktop's earlier
+// wallpaper put back (nocturo-wallpaper --restore) while the program is
+// still there. Files it wrote, its .desktop file and its xscreensaver entry go;
 // settings that still hold what it wrote get back the value they had before
 // (or go, when there was none); folders it made go when they are empty.
 

@@ -126,16 +126,19 @@ int OffscreenReadPixels(const OffscreenContext& offscreen, std::vector<uint8_t>&
         return 0;
     }
     const size_t rowBytes = static_cast<size_t>(offscreen.width) * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(offscreen.height));
+    rgba.resize(rowBytes * static_cast<size_t>(offscreen.height));
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, offscreen.width, offscreen.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bottomUp.data());
-    rgba.resize(bottomUp.size());
-    for (int32_t row = 0; row < offscreen.height; ++row) {
-        std::memcpy(rgba.data() + static_cast<size_t>(row) * rowBytes,
-                    bottomUp.data() + static_cast<size_t>(offscreen.height - 1 - row) * rowBytes,
-                    rowBytes);
+    glReadPixels(0, 0, offscreen.width, offscreen.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows come from the bottom: turned over in place, so that a large
+    // picture is held once (a 3840 x 2160 one is 33 MB).
+    std::vector<uint8_t> row(rowBytes);
+    for (int32_t top = 0, bottom = offscreen.height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* upper = rgba.data() + static_cast<size_t>(top) * rowBytes;
+        uint8_t* lower = rgba.data() + static_cast<size_t>(bottom) * rowBytes;
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
     }
     return 1;
 }

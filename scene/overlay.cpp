@@ -142,7 +142,15 @@ void DrawDateAndTime(const OverlayInputs& in, const Frame& frame, double lineHei
     char date[101];
     char time[101];
     UiLocaleFormatTime(date, sizeof date, "%#x", &in.localTime);
-    UiLocaleFormatTime(time, sizeof time, "%X", &in.localTime);
+    if (in.stillPicture) {
+        // "as of 9:40 PM", "на 21:40" (Windows-1251).
+        UiLocaleFormatTime(
+            time, sizeof time,
+            uiTextLanguageOffset == kUiTextRussian ? "\xED\xE0 %#H:%M" : "as of %#I:%M %p",
+            &in.localTime);
+    } else {
+        UiLocaleFormatTime(time, sizeof time, "%X", &in.localTime);
+    }
     const double dateWidth = MeasureWidth(frame, date);
     Colour(0.8, 1.0, 0.8, 0.7);
     At(125.0 - (dateWidth + 2.0), 100.0 - lineHeight);
@@ -318,6 +326,7 @@ void TextPass(bool advanceCaption) {
     in.screenDpi = overlayScreenDpi;
     in.advanceCaption = advanceCaption;
     in.showMoonFacts = sceneState.showMoonFacts;
+    in.stillPicture = sceneState.stillPicture;
     if (in.showMoonFacts) {
         const long long now = PlatformTimeNow();
         const MoonFacts facts = MoonFactsKept(DaysFromTimeValue(now));

@@ -47,6 +47,9 @@ struct OverlayInputs {
     bool advanceCaption = true;
     // The Moon's facts, drawn in the lower right corner when showMoonFacts.
     bool showMoonFacts = false;
+    // A picture that stays up for minutes (a wallpaper): the time without
+    // seconds, as of when it was drawn.
+    bool stillPicture = false;
     double illuminatedFraction = 0.0;  // 0 ... 1
     double ageDays = 0.0;
     double distanceKm = 0.0;

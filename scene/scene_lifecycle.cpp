@@ -410,6 +410,7 @@ int SceneInit(const SceneOptions& options) {
     sceneState.showStars = options.showStars;
     sceneState.skyView = options.skyView;
     sceneState.showMoonFacts = options.showMoonFacts;
+    sceneState.stillPicture = options.stillPicture;
     sceneState.placeDefaulted = options.place.Defaulted();
     textPassEnabled = options.textPass;
     observer.latitude = options.place.latitude;

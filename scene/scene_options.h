@@ -25,5 +25,6 @@ struct SceneOptions {
     bool showStars = true;       // the star field
     bool skyView = false;        // the Moon turned and librated as in the observer's sky
     bool showMoonFacts = false;  // the Moon's facts in the overlay
+    bool stillPicture = false;   // one picture kept a while: the clock to the minute
     SettingsPlace place;         // the observer's place and whether it fell back
 };

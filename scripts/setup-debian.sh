@@ -13,6 +13,10 @@ packages=(
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
     dpkg-dev fakeroot lintian file desktop-file-utils binutils
+    # nocturo-wallpaper and the desktops' services its tests run.
+    libglib2.0-dev libjson-glib-dev libwayland-dev dbus dconf-service dconf-gsettings-backend
+    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
+    sway grim x11-apps python3-dbus python3-gi systemd util-linux
 )
 
 missing=()

@@ -53,6 +53,7 @@ int RunSnapshot(const SnapshotOptions& options, std::vector<uint8_t>& rgba, std:
     if (options.moonFacts) {
         scene.showMoonFacts = true;
     }
+    scene.stillPicture = options.stillPicture;
     if (options.noText) {
         // No text at all: neither the overlay nor the caption.
         scene.showText = false;

@@ -27,7 +27,9 @@ int ParseNumber(const char* text, double low, double high, double& value) {
     return 1;
 }
 
-int ParseInteger(const char* text, long low, long high, long& value) {
+}  // namespace
+
+int ParseToolInteger(const char* text, long low, long high, long& value) {
     if (text == nullptr || *text < '0' || *text > '9') {
         return 0;
     }
@@ -41,7 +43,7 @@ int ParseInteger(const char* text, long low, long high, long& value) {
     return 1;
 }
 
-int ParseSize(const char* text, int32_t& width, int32_t& height) {
+int ParsePictureSize(const char* text, int32_t& width, int32_t& height) {
     if (text == nullptr) {
         return 0;
     }
@@ -52,16 +54,14 @@ int ParseSize(const char* text, int32_t& width, int32_t& height) {
     const std::string first(text, cross);
     long w = 0;
     long h = 0;
-    if (!ParseInteger(first.c_str(), 1, kOffscreenMaxSide, w) ||
-        !ParseInteger(cross + 1, 1, kOffscreenMaxSide, h)) {
+    if (!ParseToolInteger(first.c_str(), 1, kOffscreenMaxSide, w) ||
+        !ParseToolInteger(cross + 1, 1, kOffscreenMaxSide, h)) {
         return 0;
     }
     width = static_cast<int32_t>(w);
     height = static_cast<int32_t>(h);
     return 1;
 }
-
-}  // namespace
 
 const char* SnapshotUsage() {
     return "usage: nocturo-snapshot [--at YYYY-MM-DDTHH:MM:SSZ] [--lat DEG] [--lon DEG] "
@@ -162,7 +162,7 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
                 options.hasLongitude = true;
                 break;
             case kSize:
-                if (!ParseSize(value, options.width, options.height)) {
+                if (!ParsePictureSize(value, options.width, options.height)) {
                     return fail("--size wants WxH, each 1 to " + std::to_string(kOffscreenMaxSide) +
                                 ", not '" + std::string(value) + "'");
                 }
@@ -176,7 +176,7 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
                 break;
             case kFrames: {
                 long frames = 0;
-                if (!ParseInteger(value, 1, kSnapshotMaxFrames, frames)) {
+                if (!ParseToolInteger(value, 1, kSnapshotMaxFrames, frames)) {
                     return fail("--frames wants a count from 1 to " +
                                 std::to_string(kSnapshotMaxFrames) + ", not '" +
                                 std::string(value) + "'");

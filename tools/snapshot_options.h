@@ -25,9 +25,10 @@ struct SnapshotOptions {
     int32_t frames = 1;
     bool noStars = false;
     bool noText = false;
-    bool skyView = false;    // turn SkyView on whatever the store holds
-    bool moonFacts = false;  // turn ShowMoonFacts on whatever the store holds
-    bool icon = false;       // the Moon alone cut out as a square icon (--size NxN)
+    bool skyView = false;       // turn SkyView on whatever the store holds
+    bool moonFacts = false;     // turn ShowMoonFacts on whatever the store holds
+    bool icon = false;          // the Moon alone cut out as a square icon (--size NxN)
+    bool stillPicture = false;  // a wallpaper's clock: to the minute (not on the command line)
     bool hasTexture = false;
     std::string texture;
     std::string output;
@@ -47,6 +48,13 @@ constexpr size_t kSnapshotMaxTexturePath = kSceneTexturePathSize - 1;
 // else 0 with a one-line reason in `error`.
 int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& options,
                          std::string& error);
+
+// A whole decimal number from `low` to `high`, nothing before or after it.
+// Returns 1, or 0 for anything else.
+int ParseToolInteger(const char* text, long low, long high, long& value);
+
+// A picture size "WxH", each side 1 to kOffscreenMaxSide. Returns 1, or 0.
+int ParsePictureSize(const char* text, int32_t& width, int32_t& height);
 
 // The usage line.
 const char* SnapshotUsage();

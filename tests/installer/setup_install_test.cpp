@@ -36,7 +36,9 @@ std::vector<Carried> CarriedFiles(const std::string& folder) {
     while (std::getline(list, source, '|')) {
         const std::string name = std::filesystem::path(source).filename().string();
         const std::string installed =
-            name == "Nocturo.scr" ? ".local/bin/Nocturo.scr" : folder + "/" + name;
+            name == "Nocturo.scr" || name == "nocturo-wallpaper" ? ".local/bin/" + name
+            : name.rfind("nocturo-wallpaper.", 0) == 0           ? ".config/systemd/user/" + name
+                                                                 : folder + "/" + name;
         files.push_back({name, source, installed});
     }
     return files;

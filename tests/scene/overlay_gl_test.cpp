@@ -202,6 +202,21 @@ TEST_F(OverlayGlTest, RussianOverlayDrawsCyrillicTexts) {
     }
 }
 
+// A wallpaper stays up for minutes: its clock says when it was drawn, to the
+// minute, and the rest of the overlay is as ever.
+TEST_F(OverlayGlTest, StillPictureShowsTheTimeToTheMinute) {
+    OverlayInputs in = Inputs();
+    in.stillPicture = true;
+    Picture picture = Draw(in, 0);
+    CheckRegions(picture, false);
+    EXPECT_TRUE(Shows(picture, overlayState.titleFont, "as of 9:05 PM", kClock));
+    EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Friday, December 11, 2026", kClock));
+    EXPECT_FALSE(Shows(picture, overlayState.titleFont, "9:05:07 PM", kClock));
+    picture = Draw(in, 1);
+    EXPECT_TRUE(Shows(picture, overlayState.titleFont, "\xED\xE0 21:05", kClock));  // "на 21:05"
+    EXPECT_FALSE(Shows(picture, overlayState.titleFont, "21:05:07", kClock));
+}
+
 TEST_F(OverlayGlTest, PreviewDrawsOnlyTheOpaqueCaptionAtTheLowerLeft) {
     OverlayInputs in = Inputs();
     in.preview = true;

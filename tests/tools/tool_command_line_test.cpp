@@ -51,6 +51,7 @@ TEST(ToolCommandLineTest, HelpVersionAndBadOptions) {
         {"nocturo-snapshot", 2, "--no-stars"},   {"nocturo-settings", 2, "--key"},
         {"nocturo-pack", 1, "--version"},        {"nocturo-unpack", 1, "--version"},
         {"nocturo-moon-pictures", 1, "--small"}, {"setup_nocturo", 2, "--unattended"},
+        {"nocturo-wallpaper", 2, "--enable"},
     };
     for (const Case& c : cases) {
         for (const char* help : {"--help", "-h"}) {
