@@ -255,10 +255,12 @@ void CityListFindTyped() {
         position = static_cast<int>(
             List(CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())));
     }
+    int before = static_cast<int>(List(CB_GETCURSEL, 0, 0));
     // Selecting shows the city's name in the field: the typed text goes back.
     List(CB_SETCURSEL, static_cast<WPARAM>(position), 0);
     SetDlgItemTextA(settingsDialogWindow, kIdCityList, typed.c_str());
-    if (position >= 0) {
+    // A key that keeps the same city selected changes nothing more.
+    if (position >= 0 && position != before) {
         CityListSelect(position);
     }
 }
