@@ -120,8 +120,8 @@ constexpr UINT CB_GETLBTEXT = 0x0148;  // wParam: position, lParam: buffer (larg
 constexpr UINT CB_GETLBTEXTLEN = 0x0149;
 constexpr UINT CB_INSERTSTRING = 0x014A;  // wParam: position (-1 the end); never sorted
 constexpr UINT CB_RESETCONTENT = 0x014B;
-constexpr UINT CB_FINDSTRING =
-    0x014C;  // as CB_FINDSTRINGEXACT, for an item that begins with the text
+// As CB_FINDSTRINGEXACT, for the first item that begins with the text.
+constexpr UINT CB_FINDSTRING = 0x014C;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;  // wParam: start after (-1: from the top), lParam: text
 constexpr UINT CB_SETCURSEL = 0x014E;        // wParam: position, -1 none; sets the edit text too
 constexpr LRESULT CB_ERR = -1;
@@ -210,8 +210,9 @@ int DialogChooseFolder(HWND owner, const char* title, char* path, size_t size);
 // ---- Text order of sorted lists --------------------------------------------
 
 // How sorted lists order their items and how the finds compare (both <0,
-// 0, >0, without regard to case; the prefix find compares the item's first
-// bytes, as many as the text has: one character a byte in Windows-1251). Byte order until set; the
-// settings dialog sets the interface locale's collation.
+// 0, >0, without regard to case; the prefix find compares as many of the
+// item's first bytes as the text has, one character a byte in
+// Windows-1251). Byte order until set; the settings dialog sets the
+// interface locale's collation.
 void DialogSetTextOrder(int (*collate)(const char*, const char*),
                         int (*equalNoCase)(const char*, const char*));

@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libfreetype-dev libfontconfig-dev fonts-liberation libpng-dev libjpeg-dev
     libxdamage-dev xvfb xserver-xephyr xauth xdotool x11-utils procps
-    libgtk-3-dev imagemagick xdg-utils
+    libgtk-3-dev imagemagick xdg-utils python3
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
     dpkg-dev fakeroot lintian file desktop-file-utils binutils

@@ -74,8 +74,8 @@ enum CityRewriteResult {
 // A crash at any moment leaves either the old or the new file. A path that
 // is a symbolic link changes the file the link leads to (replaced in that
 // file's folder, under that folder's lock) and the link stays; a dangling
-// link gives kCityRewriteCannotOpen. On success
-// `after` (when given) holds the file as it now is.
+// link gives kCityRewriteCannotOpen. On success `after` (when given) holds
+// the file as it now is.
 template <class F>
 CityRewriteResult CityFileRewrite(const std::string& path, bool mayCreate, F change,
                                   CityFileContents* after);

@@ -131,10 +131,19 @@ void TakeRecords(const std::vector<CityRecord>& records) {
     }
 }
 
-// The record shown at a sorted position, or null.
+// The record shown at a sorted position (the first in file order that the
+// exact find puts there), or null. Only names equal to the shown one are
+// looked up, so a keystroke costs one pass over the list.
 const CityRecord* CityAt(int position) {
+    LRESULT length = List(CB_GETLBTEXTLEN, static_cast<WPARAM>(position), 0);
+    if (length < 0) {
+        return nullptr;
+    }
+    std::string shown(static_cast<size_t>(length) + 1, '\0');
+    List(CB_GETLBTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(shown.data()));
+    shown.resize(static_cast<size_t>(length));
     for (const CityRecord& r : cityList.entries) {
-        if (Find(r.name) == position) {
+        if (UiLocaleCompareNoCase(r.name.c_str(), shown.c_str()) == 0 && Find(r.name) == position) {
             return &r;
         }
     }
@@ -246,10 +255,12 @@ void CityListFindTyped() {
         position = static_cast<int>(
             List(CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())));
     }
+    int before = static_cast<int>(List(CB_GETCURSEL, 0, 0));
     // Selecting shows the city's name in the field: the typed text goes back.
     List(CB_SETCURSEL, static_cast<WPARAM>(position), 0);
     SetDlgItemTextA(settingsDialogWindow, kIdCityList, typed.c_str());
-    if (position >= 0) {
+    // A key that keeps the same city selected changes nothing more.
+    if (position >= 0 && position != before) {
         CityListSelect(position);
     }
 }

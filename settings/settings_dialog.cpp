@@ -293,10 +293,10 @@ bool ParseCoordinateField(const char* text, bool signAllowed, double* value) {
     while (blank(*p)) {
         ++p;
     }
-    bool negative = false, signed_ = false;
+    bool negative = false, hasSign = false;
     if (signAllowed && (*p == '+' || *p == '-')) {
         negative = *p == '-';
-        signed_ = true;
+        hasSign = true;
         ++p;
     }
     std::string number;
@@ -315,7 +315,7 @@ bool ParseCoordinateField(const char* text, bool signAllowed, double* value) {
     while (blank(*p)) {
         ++p;
     }
-    if (*p != 0 || (!digits && (signed_ || separated))) {
+    if (*p != 0 || (!digits && (hasSign || separated))) {
         return false;  // a second number, or a lone sign or separator
     }
     double result = 0.0;

@@ -108,6 +108,7 @@ class DialogHostTest : public ::testing::Test {
 TEST_F(DialogHostTest, SortedListOrdersFindsFirstMatchAndKeepsSelection) {
     std::vector<std::string> shown;
     int found = -2, foundNext = -2, missing = -2, selectedAfterDelete = -2;
+    std::vector<int> prefixes;
     std::string editAfterSelect;
     onOpen = [&](HWND d) {
         for (const char* name : {"belem", "Paris", "Belem", "athens"}) {
@@ -122,6 +123,13 @@ TEST_F(DialogHostTest, SortedListOrdersFindsFirstMatchAndKeepsSelection) {
         missing = static_cast<int>(SendDlgItemMessageA(d, kList, CB_FINDSTRINGEXACT,
                                                        static_cast<WPARAM>(-1),
                                                        reinterpret_cast<LPARAM>("Bel")));
+        // The prefix find: the first item that begins with the text.
+        for (auto [after, text] : {std::pair{-1, "bEL"}, std::pair{2, "bel"}, std::pair{-1, "pA"},
+                                   std::pair{-1, "Parisian"}, std::pair{-1, "x"}}) {
+            prefixes.push_back(static_cast<int>(
+                SendDlgItemMessageA(d, kList, CB_FINDSTRING, static_cast<WPARAM>(after),
+                                    reinterpret_cast<LPARAM>(text))));
+        }
         SendDlgItemMessageA(d, kList, CB_SETCURSEL, 3, 0);
         char text[32];
         GetDlgItemTextA(d, kList, text, sizeof text);
@@ -140,6 +148,7 @@ TEST_F(DialogHostTest, SortedListOrdersFindsFirstMatchAndKeepsSelection) {
     EXPECT_EQ(found, 1);
     EXPECT_EQ(foundNext, 2);
     EXPECT_EQ(missing, -1);
+    EXPECT_EQ(prefixes, (std::vector<int>{1, 1, 3, -1, -1}));  // the second wraps round
     EXPECT_EQ(editAfterSelect, "Paris");
     EXPECT_EQ(selectedAfterDelete, 2);
     EXPECT_EQ(shown, (std::vector<std::string>{"belem", "Belem", "Paris"}));
