@@ -229,11 +229,8 @@ int SetupCopyCarriedFiles(SetupSession* session, const SetupCopyHooks& hooks) {
             const bool made = SetupCreateFolder(folder, &session->manifest);
             SetupManifestSave(SetupManifestPath(), &session->manifest);
             if (!made) {
-                std::fprintf(stderr,
-                             "setup_nocturo: cannot make the folder %s: %s
-                             ",
-                             folder.c_str(),
-                             std::strerror(errno));
+                std::fprintf(stderr, "setup_nocturo: cannot make the folder %s: %s\n",
+                             folder.c_str(), std::strerror(errno));
                 char message[400];
                 SetupCannotWriteMessage(name, message, sizeof message);
                 Report(hooks, message);
