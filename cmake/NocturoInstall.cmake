@@ -76,6 +76,8 @@ install(CODE "
 # The package's copyright and changelog. The changelog's sign-off line is
 # the maintainer's, filled in when installing (cmake/NocturoMaintainer.cmake).
 install(FILES ${NOCTURO_LINUX_DIR}/copyright DESTINATION ${NOCTURO_DOC_DIR})
+# The read-me the About box opens.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/readme.txt DESTINATION ${NOCTURO_DOC_DIR})
 install(CODE "
     include(${CMAKE_SOURCE_DIR}/cmake/NocturoMaintainer.cmake)
     configure_file(${NOCTURO_LINUX_DIR}/changelog ${NOCTURO_INSTALL_STAGE}/changelog @ONLY)
