@@ -298,6 +298,8 @@ int SaverRunCommand(const SaverCommand& command) {
         case ACTION_HELP:
         case ACTION_VERSION:
             return 0;  // the program prints the texts
+        case ACTION_WAYLAND_BACKGROUND:
+        case ACTION_WAYLAND_SAVER:  // the program runs them (WaylandRun)
         case ACTION_INVALID:
             break;
     }

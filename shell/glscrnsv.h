@@ -29,9 +29,11 @@ enum SaverAction {
     ACTION_FULL_SCREEN,
     ACTION_PREVIEW,  // window: the number read (not yet checked)
     ACTION_TEST_WINDOW,
-    ACTION_CHANGE_PASSWORD,  // window: the number read (0 when none)
-    ACTION_HELP,             // --help, -h: the usage text
-    ACTION_VERSION,          // --version
+    ACTION_CHANGE_PASSWORD,     // window: the number read (0 when none)
+    ACTION_HELP,                // --help, -h: the usage text
+    ACTION_VERSION,             // --version
+    ACTION_WAYLAND_BACKGROUND,  // --wayland-background (shell/wayland_run.h)
+    ACTION_WAYLAND_SAVER,       // --wayland-saver
     ACTION_INVALID,
 };
 
@@ -58,7 +60,8 @@ const char* SaverArgumentText(const char* commandLine);
 SaverCommand SaverParseCommand(const char* argumentText);
 // The program's arguments: when the first one is a word of the screen-saver
 // hack conventions (-root, --root, -window-id, --window-id, --help, -h,
-// --version, --fps, --delay, with one or two dashes) the whole line is read as
+// --version, --fps, --delay, --wayland-background, --wayland-saver, with one
+// or two dashes) the whole line is read as
 // such options; otherwise the arguments are joined into one text and read by
 // SaverParseCommand.
 SaverCommand SaverParseArguments(int argc, char** argv);

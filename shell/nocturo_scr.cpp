@@ -13,6 +13,7 @@
 #include "settings/settings_dialog.h"
 #include "shell/glscrnsv.h"
 #include "shell/palette.h"
+#include "shell/wayland_run.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ int RunSettingsDialog(HWND owner) {
 }
 
 const char kUsageLine[] =
-    "usage: %s [-root | -window-id ID] [--fps] [--delay USECS] | s | p ID | w | c "
-    "(--help for more)\n";
+    "usage: %s [-root | -window-id ID | --wayland-background | --wayland-saver] [--fps] "
+    "[--delay USECS] | s | p ID | w | c (--help for more)\n";
 
 const char kHelp[] =
     "Usage: %s [OPTION]...\n"
@@ -46,6 +47,14 @@ const char kHelp[] =
     "                           left to its owner; ends when the window goes away\n"
     "      --fps                show frames a second and processor use in a corner\n"
     "      --delay USECS        the frame period in microseconds (default 32000)\n"
+    "\n"
+    "Wayland compositors with the layer shell (sway, Hyprland, river, KDE Plasma):\n"
+    "      --wayland-background the live sky as the desktop's background on every\n"
+    "                           output (or behind a layer-shell locker), until\n"
+    "                           SIGTERM or SIGINT\n"
+    "      --wayland-saver      over everything on every output, ended by a key, a\n"
+    "                           button or moving the pointer (for swayidle and\n"
+    "                           the like)\n"
     "  -h, --help               show this text and exit\n"
     "      --version            show the version and exit\n"
     "\n"
@@ -63,8 +72,9 @@ const char kHelp[] =
     "Example, in the programs list of ~/.xscreensaver:\n"
     "  GL: nocturo -root\n"
     "\n"
-    "Exit status: 0 after a normal end, 1 without a display, 255 (-1) for a bad\n"
-    "command line.\n";
+    "Exit status: 0 after a normal end, 1 without a display (or, for the Wayland\n"
+    "words, without a usable compositor, or when it goes away), 255 (-1) for a bad\n"
+    "command line or a Wayland word without WAYLAND_DISPLAY.\n";
 
 const char* ProgramName(const char* argv0) {
     if (argv0 == nullptr || *argv0 == '\0') {
@@ -97,6 +107,14 @@ int main(int argc, char** argv) {
             break;
     }
 
+    if (command.action == ACTION_WAYLAND_BACKGROUND || command.action == ACTION_WAYLAND_SAVER) {
+        saverFramePeriodMs = command.framePeriodMs;
+        if (command.showFps) {
+            saverAfterFrameHook = FpsReadoutDraw;
+        }
+        return WaylandRun(
+            command.action == ACTION_WAYLAND_SAVER ? WAYLAND_SAVER : WAYLAND_BACKGROUND, name);
+    }
     bool needsDisplay = command.action == ACTION_FULL_SCREEN || command.action == ACTION_PREVIEW ||
                         command.action == ACTION_TEST_WINDOW;
     if (needsDisplay) {
