@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A real headless sway for the Wayland tests: run as `nobody` when the tests
+// run as root (sway refuses root), with a private XDG_RUNTIME_DIR and HOME
+// in a temporary folder, no input devices and the pixman renderer. While it
+// runs, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK of this process name
+// it, so that the saver, swaymsg and grim started by the tests find it.
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const {
+        return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                    3];
+    }
+};
+
+class SwaySession {
+  public:
+    // Why sway cannot run here (not installed), or empty.
+    static std::string MissingReason();
+    // Starts sway with HEADLESS-1 at `resolution` ("640x480"); false, with
+    // the reason in *why, when it does not come up.
+    bool Start(const std::string& resolution, std::string* why);
+    void Stop();
+    ~SwaySession() { Stop(); }
+
+    // swaymsg with these words; its exit status.
+    int Message(const std::vector<std::string>& words);
+    // A screenshot of one output with grim, at `scale` image pixels per
+    // logical pixel; false when grim fails.
+    bool Screenshot(const std::string& output, double scale, Picture* out);
+    // Starts the virtual pointer helper (the headless seat has no pointer
+    // otherwise); moves it with MovePointer.
+    bool AddPointer();
+    void MovePointer(int dx, int dy);
+
+    const std::string& Folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+    pid_t sway_ = -1;
+    pid_t pointer_ = -1;
+    int pointerInput_ = -1;
+};
+
+// The saver's picture checks, on a screenshot in image pixels.
+// The Moon: the longest run of non-sky pixels across the middle row and the
+// middle column, in pixels, and where they sit.
+struct MoonDisc {
+    int across = 0, down = 0;
+    double centreX = 0, centreY = 0;
+};
+MoonDisc FindMoon(const Picture& picture);
+// The height in rows of the overlay's first line of text in the top-left
+// corner (from the first row with bright pixels to the first two rows without).
+int FirstLineHeight(const Picture& picture);
+// Bright pixels in a box of the picture (fractions of its size).
+int BrightPixels(const Picture& picture, double x0, double y0, double x1, double y1);
+// Small bright spots in the sky beside the Moon (stars).
+int StarSpots(const Picture& picture, const MoonDisc& moon);
