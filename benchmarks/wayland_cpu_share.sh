@@ -62,6 +62,7 @@ share() {
         otherEnd=$(ticks "$other")
         awk -v a="$otherStart" -v b="$otherEnd" -v hz="$hz" -v s="$seconds" 'BEGIN { printf " %.1f", 100 * (b - a) / hz / s }'
     fi
+    echo
 }
 
 stop() {
