@@ -137,24 +137,27 @@ const wl_keyboard_listener kKeyboardListener = {
     KeyboardKey,    KeyboardModifiers, KeyboardRepeatInfo,
 };
 
-void ReleaseDevices() {
-    if (seat.keyboard != nullptr) {
-        if (wl_keyboard_get_version(seat.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
-            wl_keyboard_release(seat.keyboard);
-        } else {
-            wl_keyboard_destroy(seat.keyboard);
-        }
-        seat.keyboard = nullptr;
-    }
+void ReleasePointer() {
     if (seat.pointer != nullptr) {
         if (wl_pointer_get_version(seat.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
             wl_pointer_release(seat.pointer);
         } else {
             wl_pointer_destroy(seat.pointer);
         }
-        seat.pointer = nullptr;
     }
+    seat.pointer = nullptr;
     seat.pointerOver = nullptr;
+}
+
+void ReleaseKeyboard() {
+    if (seat.keyboard != nullptr) {
+        if (wl_keyboard_get_version(seat.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+            wl_keyboard_release(seat.keyboard);
+        } else {
+            wl_keyboard_destroy(seat.keyboard);
+        }
+    }
+    seat.keyboard = nullptr;
     seat.keyboardFocus = nullptr;
 }
 
@@ -169,15 +172,11 @@ void Capabilities(void*, wl_seat* s, uint32_t caps) {
         seat.keyboard = wl_seat_get_keyboard(s);
         wl_keyboard_add_listener(seat.keyboard, &kKeyboardListener, nullptr);
     }
-    if (!wantPointer && seat.pointer != nullptr) {
-        wl_pointer_destroy(seat.pointer);
-        seat.pointer = nullptr;
-        seat.pointerOver = nullptr;
+    if (!wantPointer) {
+        ReleasePointer();
     }
-    if (!wantKeyboard && seat.keyboard != nullptr) {
-        wl_keyboard_destroy(seat.keyboard);
-        seat.keyboard = nullptr;
-        seat.keyboardFocus = nullptr;
+    if (!wantKeyboard) {
+        ReleaseKeyboard();
     }
 }
 
@@ -204,7 +203,8 @@ void WlInputRemoveSeat(uint32_t globalName) {
 }
 
 void WlInputRelease() {
-    ReleaseDevices();
+    ReleasePointer();
+    ReleaseKeyboard();
     if (seat.seat != nullptr) {
         if (wl_seat_get_version(seat.seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
             wl_seat_release(seat.seat);
