@@ -163,6 +163,17 @@ TEST(WaylandWordsTest, SessionChecks) {
     SaverProcess both = StartSaver({"--wayland-saver", "-root"}, {}, errors);
     ASSERT_TRUE(WaitSaver(&both, 10000));
     EXPECT_EQ(ExitCode(both), 255);
+
+    FILE* help = popen(NOCTURO_BINARY_DIR "/bin/Nocturo.scr --help", "r");
+    ASSERT_NE(help, nullptr);
+    std::string text;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, help)) {
+        text.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(help), 0);
+    EXPECT_NE(text.find("--wayland-background"), std::string::npos);
+    EXPECT_NE(text.find("--wayland-saver"), std::string::npos);
 }
 
 // Two outputs of different sizes each get their own picture; an output
@@ -252,7 +263,7 @@ TEST_F(WaylandRunTest, ScaledOutputs) {
 }
 
 // The saver on the overlay layer: a pointer move within the threshold leaves
-// it running, one past it ends it with 0.
+// it running, one past it ends it with 0, and so does a click.
 TEST_F(WaylandRunTest, SaverEndsOnPointerMotion) {
     StartSway("640x480");
     ASSERT_TRUE(sway_.AddPointer());
@@ -268,6 +279,13 @@ TEST_F(WaylandRunTest, SaverEndsOnPointerMotion) {
     ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after the pointer moved";
     EXPECT_EQ(ExitCode(saver_), 0);
     EXPECT_NE(ReadText(log_).find("set_keyboard_interactivity(1)"), std::string::npos);
+
+    StartNocturo("--wayland-saver");
+    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
+    EXPECT_FALSE(WaitSaver(&saver_, 0));
+    sway_.Click(0x111);  // the right button
+    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after a click";
+    EXPECT_EQ(ExitCode(saver_), 0);
 }
 
 // The compositor going away ends the run with 1 and one line saying so.

@@ -264,6 +264,7 @@ bool SwaySession::Screenshot(const std::string& output, double scale, Picture* o
 }
 
 bool SwaySession::AddPointer() {
+    signal(SIGPIPE, SIG_IGN);  // a helper that died fails the test, not the test program
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return false;
@@ -281,7 +282,14 @@ bool SwaySession::AddPointer() {
 }
 
 void SwaySession::MovePointer(int dx, int dy) {
-    const std::string line = std::to_string(dx) + " " + std::to_string(dy) + "\n";
+    Tell("m " + std::to_string(dx) + " " + std::to_string(dy) + "\n");
+}
+
+void SwaySession::Click(int button) {
+    Tell("b " + std::to_string(button) + "\n");
+}
+
+void SwaySession::Tell(const std::string& line) {
     if (pointerInput_ >= 0 && write(pointerInput_, line.data(), line.size()) < 0) {
         close(pointerInput_);
         pointerInput_ = -1;

@@ -39,10 +39,14 @@ class SwaySession {
     // otherwise); moves it with MovePointer.
     bool AddPointer();
     void MovePointer(int dx, int dy);
+    // Presses and releases a button (an evdev code, 0x110 the left one).
+    void Click(int button);
 
     const std::string& Folder() const { return folder_; }
 
   private:
+    void Tell(const std::string& line);  // a line to the pointer helper
+
     std::string folder_;
     pid_t sway_ = -1;
     pid_t pointer_ = -1;

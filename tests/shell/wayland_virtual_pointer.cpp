@@ -1,18 +1,19 @@
 // A pointer device for a headless compositor, which has none: it creates a
 // virtual pointer (zwlr_virtual_pointer_manager_v1), so that the seat offers
-// a pointer to clients, and moves it by the steps read from standard input
-// ("DX DY" a line). Prints "ready" once the device exists; ends at the end
-// of its input.
+// a pointer to clients, and drives it by the lines read from standard input:
+// "m DX DY" moves it, "b CODE" presses and releases a button (evdev code).
+// Prints "ready" once the device exists; ends at the end of its input.
 
 #include <wayland-client.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 // The two interfaces, written out here for the four requests used: the
-// opcodes are the protocol's (motion 0, frame 4, destroy 8;
+// opcodes are the protocol's (motion 0, button 2, frame 4, destroy 8;
 // create_virtual_pointer 0, destroy 1).
 extern const wl_interface kVirtualPointer;
 const wl_interface* kCreateTypes[] = {&wl_seat_interface, &kVirtualPointer};
@@ -64,11 +65,22 @@ int main() {
     std::puts("ready");
     std::fflush(stdout);
     uint32_t time = 0;
-    double dx = 0, dy = 0;
-    while (std::scanf("%lf %lf", &dx, &dy) == 2) {
+    char what = 0;
+    while (std::scanf(" %c", &what) == 1) {
         time += 16;
-        wl_proxy_marshal(pointer, 0, time, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
-        wl_proxy_marshal(pointer, 4);
+        double dx = 0, dy = 0;
+        unsigned button = 0;
+        if (what == 'm' && std::scanf("%lf %lf", &dx, &dy) == 2) {
+            wl_proxy_marshal(pointer, 0, time, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+            wl_proxy_marshal(pointer, 4);
+        } else if (what == 'b' && std::scanf("%u", &button) == 1) {
+            for (uint32_t state : {1u, 0u}) {
+                wl_proxy_marshal(pointer, 2, time, button, state);
+                wl_proxy_marshal(pointer, 4);
+            }
+        } else {
+            break;
+        }
         wl_display_roundtrip(display);
     }
     wl_proxy_marshal(pointer, 8);
