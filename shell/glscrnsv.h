@@ -61,9 +61,8 @@ SaverCommand SaverParseCommand(const char* argumentText);
 // The program's arguments: when the first one is a word of the screen-saver
 // hack conventions (-root, --root, -window-id, --window-id, --help, -h,
 // --version, --fps, --delay, --wayland-background, --wayland-saver, with one
-// or two dashes) the whole line is read as
-// such options; otherwise the arguments are joined into one text and read by
-// SaverParseCommand.
+// or two dashes) the whole line is read as such options; otherwise the
+// arguments are joined into one text and read by SaverParseCommand.
 SaverCommand SaverParseArguments(int argc, char** argv);
 // The window a full-screen command is told to draw in: the named window
 // (false when it does not exist); for -root the window XSCREENSAVER_WINDOW

@@ -110,14 +110,9 @@ int main(int argc, char** argv) {
             break;
     }
 
-    if (command.action == ACTION_WAYLAND_BACKGROUND || command.action == ACTION_WAYLAND_SAVER) {
-        saverFramePeriodMs = command.framePeriodMs;
-        if (command.showFps) {
-            saverAfterFrameHook = FpsReadoutDraw;
-        }
-        return WaylandRun(
-            command.action == ACTION_WAYLAND_SAVER ? WAYLAND_SAVER : WAYLAND_BACKGROUND, name);
-    }
+    // The Wayland words never open the X display, whatever DISPLAY says.
+    const bool wayland =
+        command.action == ACTION_WAYLAND_BACKGROUND || command.action == ACTION_WAYLAND_SAVER;
     bool needsDisplay = command.action == ACTION_FULL_SCREEN || command.action == ACTION_PREVIEW ||
                         command.action == ACTION_TEST_WINDOW;
     if (needsDisplay) {
@@ -143,7 +138,13 @@ int main(int argc, char** argv) {
     }
     int status = -1;
     try {
-        status = SaverRunCommand(command);
+        if (wayland) {
+            saverFramePeriodMs = command.framePeriodMs;
+            status = WaylandRun(
+                command.action == ACTION_WAYLAND_SAVER ? WAYLAND_SAVER : WAYLAND_BACKGROUND, name);
+        } else {
+            status = SaverRunCommand(command);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name, error.what());
         return -1;
