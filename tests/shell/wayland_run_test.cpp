@@ -263,10 +263,10 @@ TEST_F(WaylandRunTest, ScaledOutputs) {
 }
 
 // The saver on the overlay layer: a pointer move within the threshold leaves
-// it running, one past it ends it with 0, and so does a click.
-TEST_F(WaylandRunTest, SaverEndsOnPointerMotion) {
+// it running, one past it ends it with 0, and so do a click and a key.
+TEST_F(WaylandRunTest, SaverEndsOnInput) {
     StartSway("640x480");
-    ASSERT_TRUE(sway_.AddPointer());
+    ASSERT_TRUE(sway_.AddInput());
     StartNocturo("--wayland-saver");
     Picture picture;
     std::string why;
@@ -285,6 +285,13 @@ TEST_F(WaylandRunTest, SaverEndsOnPointerMotion) {
     EXPECT_FALSE(WaitSaver(&saver_, 0));
     sway_.Click(0x111);  // the right button
     ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after a click";
+    EXPECT_EQ(ExitCode(saver_), 0);
+
+    StartNocturo("--wayland-saver");
+    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
+    EXPECT_FALSE(WaitSaver(&saver_, 0));
+    sway_.Press(57);  // the space bar
+    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after a key";
     EXPECT_EQ(ExitCode(saver_), 0);
 }
 

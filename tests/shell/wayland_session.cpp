@@ -218,13 +218,13 @@ bool SwaySession::Start(const std::string& resolution, std::string* why) {
 }
 
 void SwaySession::Stop() {
-    if (pointerInput_ >= 0) {
-        close(pointerInput_);
-        pointerInput_ = -1;
+    if (inputLines_ >= 0) {
+        close(inputLines_);
+        inputLines_ = -1;
     }
-    if (pointer_ > 0) {
-        WaitExit(pointer_);
-        pointer_ = -1;
+    if (input_ > 0) {
+        WaitExit(input_);
+        input_ = -1;
     }
     if (sway_ > 0) {
         kill(sway_, SIGTERM);
@@ -263,22 +263,22 @@ bool SwaySession::Screenshot(const std::string& output, double scale, Picture* o
     return ReadPpm(path, out);
 }
 
-bool SwaySession::AddPointer() {
+bool SwaySession::AddInput() {
     signal(SIGPIPE, SIG_IGN);  // a helper that died fails the test, not the test program
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return false;
     }
-    pointer_ = Spawn({NOCTURO_BINARY_DIR "/bin/wayland_virtual_pointer"}, folder_ + "/pointer.log",
-                     fds[0]);
+    input_ =
+        Spawn({NOCTURO_BINARY_DIR "/bin/wayland_virtual_input"}, folder_ + "/input.log", fds[0]);
     close(fds[0]);
-    pointerInput_ = fds[1];
-    if (pointer_ < 0) {
+    inputLines_ = fds[1];
+    if (input_ < 0) {
         return false;
     }
-    // The seat offers a pointer once the device exists.
+    // The seat offers a pointer and a keyboard once the devices exist.
     SleepMs(300);
-    return waitpid(pointer_, nullptr, WNOHANG) == 0;
+    return waitpid(input_, nullptr, WNOHANG) == 0;
 }
 
 void SwaySession::MovePointer(int dx, int dy) {
@@ -289,10 +289,14 @@ void SwaySession::Click(int button) {
     Tell("b " + std::to_string(button) + "\n");
 }
 
+void SwaySession::Press(int key) {
+    Tell("k " + std::to_string(key) + "\n");
+}
+
 void SwaySession::Tell(const std::string& line) {
-    if (pointerInput_ >= 0 && write(pointerInput_, line.data(), line.size()) < 0) {
-        close(pointerInput_);
-        pointerInput_ = -1;
+    if (inputLines_ >= 0 && write(inputLines_, line.data(), line.size()) < 0) {
+        close(inputLines_);
+        inputLines_ = -1;
     }
 }
 

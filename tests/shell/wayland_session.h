@@ -35,22 +35,24 @@ class SwaySession {
     // A screenshot of one output with grim, at `scale` image pixels per
     // logical pixel; false when grim fails.
     bool Screenshot(const std::string& output, double scale, Picture* out);
-    // Starts the virtual pointer helper (the headless seat has no pointer
-    // otherwise); moves it with MovePointer.
-    bool AddPointer();
+    // Starts the virtual input helper (the headless seat has no pointer and
+    // no keyboard otherwise), driven by MovePointer, Click and Press.
+    bool AddInput();
     void MovePointer(int dx, int dy);
     // Presses and releases a button (an evdev code, 0x110 the left one).
     void Click(int button);
+    // Presses and releases a key (an evdev code, 57 the space bar).
+    void Press(int key);
 
     const std::string& Folder() const { return folder_; }
 
   private:
-    void Tell(const std::string& line);  // a line to the pointer helper
+    void Tell(const std::string& line);  // a line to the input helper
 
     std::string folder_;
     pid_t sway_ = -1;
-    pid_t pointer_ = -1;
-    int pointerInput_ = -1;
+    pid_t input_ = -1;
+    int inputLines_ = -1;
 };
 
 // The saver's picture checks, on a screenshot in image pixels.
