@@ -170,13 +170,21 @@ void DrawSurface(Surface* surface) {
 
 void FrameTick(HWND, UINT, uintptr_t, uint32_t) {
     // Surfaces the compositor withdrew go first.
+    bool closed = false;
     for (auto it = run.surfaces.begin(); it != run.surfaces.end();) {
         if ((*it)->window->closed) {
             ReleaseSurface(*it);
             it = run.surfaces.erase(it);
+            closed = true;
         } else {
             ++it;
         }
+    }
+    // A saver the compositor took every surface from shows nothing more:
+    // it ends as if ended by input.
+    if (closed && run.surfaces.empty() && run.mode == WAYLAND_SAVER) {
+        PostQuitMessage(kWaylandExitDone);
+        return;
     }
     for (Surface* surface : std::vector<Surface*>(run.surfaces)) {
         if (surface->window->configured && surface->window->frameDue) {
