@@ -81,6 +81,8 @@ void SaverSeedRandom();
 // The hooks registered so far (window records copy them when GL starts).
 SaverInitHook SaverCurrentInitHook();
 SaverFrameHook SaverCurrentFrameHook();
+SaverReshapeHook SaverCurrentReshapeHook();
+SaverFreeHook SaverCurrentFreeHook();
 
 // The frame tick of the main window (WM_TIMER).
 void SaverFrameTick();
