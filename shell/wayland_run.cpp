@@ -23,17 +23,19 @@
 
 namespace {
 
-// One output's picture: its layer surface and its EGL surface.
+// One output's picture: its layer surface, its EGL surface and what the
+// scene was told of it.
 struct Surface {
     WlLayerWindow* window = nullptr;
     EglWindow egl;
+    bool sceneStarted = false;                // the init hook ran for it
+    int32_t sceneWidth = 0, sceneHeight = 0;  // the size the scene was given
 };
 
 struct Run {
     WaylandRunMode mode = WAYLAND_BACKGROUND;
     std::vector<Surface*> surfaces;
     HWND nextHandle = 1;
-    bool sceneStarted = false;
     const Surface* current = nullptr;  // the surface being drawn
     int signalFd = -1;
     int status = kWaylandExitDone;
@@ -52,6 +54,11 @@ void EndRun(int status, const char* failure) {
 
 void ReleaseSurface(Surface* surface) {
     WlInputForgetWindow(surface->window);
+    // The scene lets go of the surface's record with the context current on it.
+    SaverFreeHook freeHook = SaverCurrentFreeHook();
+    if (surface->sceneStarted && freeHook != nullptr && EglWindowMakeCurrent(&surface->egl)) {
+        freeHook(surface->window->hwnd);
+    }
     EglWindowDestroy(&surface->egl);
     const HWND hwnd = surface->window->hwnd;
     WlLayerWindowDestroy(surface->window);
@@ -145,15 +152,23 @@ void DrawSurface(Surface* surface) {
     }
     run.current = surface;
     glViewport(0, 0, width, height);
-    if (!run.sceneStarted) {
-        // One context serves every surface: the scene starts once.
-        run.sceneStarted = true;
+    // Each surface has its own record in the scene, all in the one context.
+    if (!surface->sceneStarted) {
+        surface->sceneStarted = true;
         SaverInitHook init = SaverCurrentInitHook();
         if (init != nullptr && init(window->hwnd) == 0) {
             EndRun(kWaylandExitFailed, "the scene could not start");
             return;
         }
         glViewport(0, 0, width, height);
+    }
+    if (width != surface->sceneWidth || height != surface->sceneHeight) {
+        surface->sceneWidth = width;
+        surface->sceneHeight = height;
+        SaverReshapeHook reshape = SaverCurrentReshapeHook();
+        if (reshape != nullptr) {
+            reshape(window->hwnd, width, height);
+        }
     }
     SaverFrameHook frame = SaverCurrentFrameHook();
     if (frame != nullptr) {
