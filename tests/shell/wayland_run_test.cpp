@@ -267,32 +267,30 @@ TEST_F(WaylandRunTest, ScaledOutputs) {
 TEST_F(WaylandRunTest, SaverEndsOnInput) {
     StartSway("640x480");
     ASSERT_TRUE(sway_.AddInput());
-    StartNocturo("--wayland-saver");
-    Picture picture;
-    std::string why;
-    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
-    sway_.MovePointer(1, 1);
-    sway_.MovePointer(1, 0);
-    SleepMs(500);
-    EXPECT_FALSE(WaitSaver(&saver_, 0)) << "ended on a move within the threshold";
-    sway_.MovePointer(30, 20);
-    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after the pointer moved";
-    EXPECT_EQ(ExitCode(saver_), 0);
-    EXPECT_NE(ReadText(log_).find("set_keyboard_interactivity(1)"), std::string::npos);
-
-    StartNocturo("--wayland-saver");
-    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
-    EXPECT_FALSE(WaitSaver(&saver_, 0));
-    sway_.Click(0x111);  // the right button
-    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after a click";
-    EXPECT_EQ(ExitCode(saver_), 0);
-
-    StartNocturo("--wayland-saver");
-    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
-    EXPECT_FALSE(WaitSaver(&saver_, 0));
-    sway_.Press(57);  // the space bar
-    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after a key";
-    EXPECT_EQ(ExitCode(saver_), 0);
+    struct Case {
+        const char* input;
+        void (*give)(SwaySession* sway);
+    } cases[] = {
+        {"a pointer move past the threshold", [](SwaySession* sway) { sway->MovePointer(30, 20); }},
+        {"a click", [](SwaySession* sway) { sway->Click(0x111); }},  // the right button
+        {"a key", [](SwaySession* sway) { sway->Press(57); }},       // the space bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        StartNocturo("--wayland-saver");
+        Picture picture;
+        std::string why;
+        EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
+        // Moves that add up to no more than the threshold leave it running.
+        sway_.MovePointer(1, 1);
+        sway_.MovePointer(1, 0);
+        SleepMs(300);
+        EXPECT_FALSE(WaitSaver(&saver_, 0)) << "ended on a move within the threshold";
+        c.give(&sway_);
+        ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running";
+        EXPECT_EQ(ExitCode(saver_), 0);
+        EXPECT_NE(ReadText(log_).find("set_keyboard_interactivity(1)"), std::string::npos);
+    }
 }
 
 // The compositor going away ends the run with 1 and one line saying so.
@@ -302,9 +300,11 @@ TEST_F(WaylandRunTest, CompositorGone) {
     Picture picture;
     std::string why;
     EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
-    sway_.Stop();
+    sway_.StopCompositor();
     ASSERT_TRUE(WaitSaver(&saver_, 10000));
     EXPECT_EQ(ExitCode(saver_), 1);
+    EXPECT_NE(ReadText(log_).find("Nocturo.scr: the Wayland compositor went away"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ bool SwaySession::Start(const std::string& resolution, std::string* why) {
     return false;
 }
 
-void SwaySession::Stop() {
+void SwaySession::StopCompositor() {
     if (inputLines_ >= 0) {
         close(inputLines_);
         inputLines_ = -1;
@@ -231,6 +231,10 @@ void SwaySession::Stop() {
         WaitExit(sway_);
         sway_ = -1;
     }
+}
+
+void SwaySession::Stop() {
+    StopCompositor();
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SWAYSOCK");
     unsetenv("XDG_RUNTIME_DIR");

@@ -27,7 +27,10 @@ class SwaySession {
     // Starts sway with HEADLESS-1 at `resolution` ("640x480"); false, with
     // the reason in *why, when it does not come up.
     bool Start(const std::string& resolution, std::string* why);
+    // Ends sway (and the input helper) and removes the temporary folder.
     void Stop();
+    // Ends sway alone, as a compositor that goes away; the folder stays.
+    void StopCompositor();
     ~SwaySession() { Stop(); }
 
     // swaymsg with these words; its exit status.
