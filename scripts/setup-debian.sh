@@ -10,8 +10,9 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-liberation libpng-dev libjpeg-dev
     libxdamage-dev xvfb xserver-xephyr xauth xdotool x11-utils procps
     libgtk-3-dev imagemagick xdg-utils
-    # The Wayland back end, and the headless compositor and screenshots its tests use.
-    libwayland-dev wayland-protocols libwayland-bin libwayland-egl1 sway grim wayland-utils
+    # The Wayland back end, and the headless compositors (weston: one without the
+    # layer shell) and screenshots its tests use.
+    libwayland-dev wayland-protocols libwayland-bin libwayland-egl1 sway grim wayland-utils weston
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
     dpkg-dev fakeroot lintian file

@@ -160,6 +160,11 @@ TEST(WaylandWordsTest, SessionChecks) {
     ASSERT_TRUE(WaitSaver(&x11, 10000));
     EXPECT_EQ(ExitCode(x11), 1);
     EXPECT_NE(ReadText(errors).find("cannot open the X display"), std::string::npos);
+    SaverProcess nowhere =
+        StartSaver({"--wayland-background"}, {"WAYLAND_DISPLAY=nocturo-no-such-socket"}, errors);
+    ASSERT_TRUE(WaitSaver(&nowhere, 10000));
+    EXPECT_EQ(ExitCode(nowhere), 1);
+    EXPECT_NE(ReadText(errors).find("cannot connect to the Wayland compositor"), std::string::npos);
     SaverProcess both = StartSaver({"--wayland-saver", "-root"}, {}, errors);
     ASSERT_TRUE(WaitSaver(&both, 10000));
     EXPECT_EQ(ExitCode(both), 255);
@@ -291,6 +296,25 @@ TEST_F(WaylandRunTest, SaverEndsOnInput) {
         EXPECT_EQ(ExitCode(saver_), 0);
         EXPECT_NE(ReadText(log_).find("set_keyboard_interactivity(1)"), std::string::npos);
     }
+}
+
+// A compositor without the layer shell (as GNOME's): one line naming the
+// wallpaper route, status 1.
+TEST_F(WaylandRunTest, NoLayerShellNamesTheWallpaperRoute) {
+    if (!SwaySession::HasWeston()) {
+        GTEST_SKIP() << "weston is not installed (apt-get install weston): no compositor "
+                        "without the layer shell to run against";
+    }
+    std::string why;
+    ASSERT_TRUE(sway_.StartWithoutLayerShell(&why)) << why;
+    const std::string errors = sway_.Folder() + "/errors.txt";
+    saver_ = StartSaver({"--wayland-background"}, {"DISPLAY="}, errors);
+    ASSERT_TRUE(WaitSaver(&saver_, 10000));
+    EXPECT_EQ(ExitCode(saver_), 1);
+    const std::string text = ReadText(errors);
+    EXPECT_EQ(CountLines(text), 1) << text;
+    EXPECT_NE(text.find("no layer shell"), std::string::npos) << text;
+    EXPECT_NE(text.find("nocturo-wallpaper"), std::string::npos) << text;
 }
 
 // The compositor going away ends the run with 1 and one line saying so.

@@ -134,7 +134,11 @@ std::string SwaySession::MissingReason() {
     return "";
 }
 
-bool SwaySession::Start(const std::string& resolution, std::string* why) {
+bool SwaySession::HasWeston() {
+    return OnPath("weston");
+}
+
+bool SwaySession::PrepareFolder(std::string* why) {
     char pattern[] = "/tmp/nocturo-sway-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         *why = "no temporary folder";
@@ -144,9 +148,8 @@ bool SwaySession::Start(const std::string& resolution, std::string* why) {
     const std::string runtime = folder_ + "/run", home = folder_ + "/home";
     mkdir(runtime.c_str(), 0700);
     mkdir(home.c_str(), 0700);
-    const bool root = geteuid() == 0;
-    if (root) {
-        // Sway runs as nobody; the folder must let it in.
+    if (geteuid() == 0) {
+        // The compositor runs as nobody; the folder must let it in.
         chmod(folder_.c_str(), 0755);
         if (chown(runtime.c_str(), kNobody, kNobody) != 0 ||
             chown(home.c_str(), kNobody, kNobody) != 0) {
@@ -154,6 +157,48 @@ bool SwaySession::Start(const std::string& resolution, std::string* why) {
             return false;
         }
     }
+    return true;
+}
+
+std::vector<std::string> SwaySession::CompositorCommand(const std::vector<std::string>& command) {
+    std::vector<std::string> args;
+    if (geteuid() == 0) {
+        args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::vector<std::string> environment = {"env", "-i", "PATH=/usr/bin:/bin",
+                                                  "HOME=" + folder_ + "/home",
+                                                  "XDG_RUNTIME_DIR=" + folder_ + "/run"};
+    args.insert(args.end(), environment.begin(), environment.end());
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+}
+
+bool SwaySession::StartWithoutLayerShell(std::string* why) {
+    if (!PrepareFolder(why)) {
+        return false;
+    }
+    sway_ = Spawn(CompositorCommand({"weston", "--backend=headless-backend.so",
+                                     "--socket=wayland-nocturo", "--no-config"}),
+                  folder_ + "/weston.log");
+    const std::string runtime = folder_ + "/run";
+    const long deadline = NowMs() + 10000;
+    while (sway_ > 0 && NowMs() < deadline) {
+        if (access((runtime + "/wayland-nocturo").c_str(), F_OK) == 0) {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            setenv("WAYLAND_DISPLAY", "wayland-nocturo", 1);
+            return true;
+        }
+        SleepMs(20);
+    }
+    *why = "weston made no socket; see " + folder_ + "/weston.log";
+    return false;
+}
+
+bool SwaySession::Start(const std::string& resolution, std::string* why) {
+    if (!PrepareFolder(why)) {
+        return false;
+    }
+    const std::string runtime = folder_ + "/run";
     const std::string config = folder_ + "/config";
     {
         std::ofstream out(config);
@@ -161,22 +206,9 @@ bool SwaySession::Start(const std::string& resolution, std::string* why) {
             << "default_border none\n";
     }
     chmod(config.c_str(), 0644);
-    std::vector<std::string> args;
-    if (root) {
-        args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    const std::vector<std::string> rest = {"env",
-                                           "-i",
-                                           "PATH=/usr/bin:/bin",
-                                           "HOME=" + home,
-                                           "XDG_RUNTIME_DIR=" + runtime,
-                                           "WLR_BACKENDS=headless",
-                                           "WLR_RENDERER=pixman",
-                                           "WLR_LIBINPUT_NO_DEVICES=1",
-                                           "sway",
-                                           "-c",
-                                           config};
-    args.insert(args.end(), rest.begin(), rest.end());
+    const std::vector<std::string> args =
+        CompositorCommand({"env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                           "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config});
     sway_ = Spawn(args, folder_ + "/sway.log");
     if (sway_ < 0) {
         *why = "cannot start sway";

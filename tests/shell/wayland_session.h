@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// A real headless sway for the Wayland tests: run as `nobody` when the tests
-// run as root (sway refuses root), with a private XDG_RUNTIME_DIR and HOME
-// in a temporary folder, no input devices and the pixman renderer. While it
+// A real headless sway for the Wayland tests (or weston, for a compositor
+// without the layer shell): run as `nobody` when the tests run as root (sway
+// refuses root), with a private XDG_RUNTIME_DIR and HOME in a temporary
+// folder, no input devices and the pixman renderer. While it
 // runs, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK of this process name
 // it, so that the saver, swaymsg and grim started by the tests find it.
 
@@ -24,9 +25,13 @@ class SwaySession {
   public:
     // Why sway cannot run here (not installed), or empty.
     static std::string MissingReason();
+    static bool HasWeston();
     // Starts sway with HEADLESS-1 at `resolution` ("640x480"); false, with
     // the reason in *why, when it does not come up.
     bool Start(const std::string& resolution, std::string* why);
+    // Starts a compositor without the layer shell instead (weston's headless
+    // back end), as GNOME is; false, with the reason, when there is none.
+    bool StartWithoutLayerShell(std::string* why);
     // Ends sway (and the input helper) and removes the temporary folder.
     void Stop();
     // Ends sway alone, as a compositor that goes away; the folder stays.
@@ -50,6 +55,10 @@ class SwaySession {
     const std::string& Folder() const { return folder_; }
 
   private:
+    bool PrepareFolder(std::string* why);
+    // The compositor's command line: as nobody when running as root, in
+    // the private runtime folder and home.
+    std::vector<std::string> CompositorCommand(const std::vector<std::string>& command);
     void Tell(const std::string& line);  // a line to the input helper
 
     std::string folder_;
