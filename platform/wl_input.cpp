@@ -64,6 +64,12 @@ void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_f
             WlInputPointerPosition(&x, &y);
             pointerFound(x, y);
         }
+        return;
+    }
+    // Entering from another surface (the next output) is a move too.
+    if (seat.pointerOver != nullptr) {
+        MessageQueueInput(seat.pointerOver->hwnd, WM_MOUSEMOVE, 0,
+                          MAKELPARAM(seat.localX, seat.localY));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -296,6 +297,36 @@ TEST_F(WaylandRunTest, SaverEndsOnInput) {
         EXPECT_EQ(ExitCode(saver_), 0);
         EXPECT_NE(ReadText(log_).find("set_keyboard_interactivity(1)"), std::string::npos);
     }
+}
+
+// The pointer's position is one space across outputs: a move of 3 pixels
+// from the right edge of one output onto the next is 3 pixels, not a jump
+// from one surface's right edge to the other's left; a longer move ends it.
+TEST_F(WaylandRunTest, SaverPointerAcrossOutputs) {
+    StartSway("640x480");
+    ASSERT_EQ(sway_.Message({"create_output"}), 0);
+    ASSERT_EQ(
+        sway_.Message({"output", "HEADLESS-2", "resolution", "400x300", "position", "640", "0"}),
+        0);
+    ASSERT_TRUE(sway_.AddInput());
+    ASSERT_EQ(sway_.Message({"seat", "-", "cursor", "set", "638", "100"}), 0);
+    StartNocturo("--wayland-saver");
+    Picture picture;
+    std::string why;
+    EXPECT_TRUE(WaitScene("HEADLESS-1", 1, &picture, &why)) << why;
+    EXPECT_TRUE(WaitScene("HEADLESS-2", 1, &picture, &why)) << why;
+    sway_.MovePointer(3, 0);
+    SleepMs(500);
+    EXPECT_FALSE(WaitSaver(&saver_, 0)) << "ended on a move of 3 pixels onto the next output";
+    sway_.MovePointer(3, 0);
+    ASSERT_TRUE(WaitSaver(&saver_, 10000)) << "still running after the pointer moved";
+    EXPECT_EQ(ExitCode(saver_), 0);
+    // The pointer did cross: it entered a second surface.
+    const std::string log = ReadText(log_);
+    const std::regex enter(R"(wl_pointer@\d+\.enter\()");
+    EXPECT_GE(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), enter), std::sregex_iterator()),
+        2);
 }
 
 // A compositor without the layer shell (as GNOME's): one line naming the
