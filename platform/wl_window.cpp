@@ -150,6 +150,15 @@ void WlLayerWindowBufferSize(const WlLayerWindow& window, int32_t* width, int32_
 }
 
 void WlLayerWindowApplyScale(WlLayerWindow* window) {
+    // The sky covers the whole surface: nothing under it needs drawing.
+    if (window->opaqueWidth != window->width || window->opaqueHeight != window->height) {
+        wl_region* region = wl_compositor_create_region(wlClient.compositor);
+        wl_region_add(region, 0, 0, window->width, window->height);
+        wl_surface_set_opaque_region(window->surface, region);
+        wl_region_destroy(region);
+        window->opaqueWidth = window->width;
+        window->opaqueHeight = window->height;
+    }
     const WlSurfaceScale scale = WlLayerWindowScale(*window);
     if (scale.fractional) {
         wl_surface_set_buffer_scale(window->surface, 1);

@@ -36,6 +36,7 @@ struct WlLayerWindow {
     bool frameDue = false;
     // The scale fractional-scale-v1 prefers for the surface, 0 until told.
     double preferredScale = 0.0;
+    int32_t opaqueWidth = 0, opaqueHeight = 0;  // the opaque region told
 };
 
 // How a surface's buffer maps to its logical size.
@@ -57,7 +58,8 @@ WlSurfaceScale WlLayerWindowScale(const WlLayerWindow& window);
 // The buffer's size for the configured size and the scale.
 void WlLayerWindowBufferSize(const WlLayerWindow& window, int32_t* width, int32_t* height);
 // Tells the compositor how the next buffer maps to the surface (buffer
-// scale or viewport destination); takes effect with the next commit.
+// scale or viewport destination) and that all of it is opaque; takes
+// effect with the next commit.
 void WlLayerWindowApplyScale(WlLayerWindow* window);
 // Asks for a frame callback with the next commit; frameDue is set when it comes.
 void WlLayerWindowRequestFrame(WlLayerWindow* window);
