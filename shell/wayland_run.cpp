@@ -239,11 +239,7 @@ void PollNow() {
     Poll(0);
 }
 
-void WaitInput(int timeoutMs) {
-    Poll(timeoutMs);
-}
-
-const MessageSource kWaylandSource = {PollNow, WaitInput, nullptr, nullptr};
+const MessageSource kWaylandSource = {PollNow, Poll, nullptr, nullptr};
 
 // The window services the shell's input rules use.
 void CursorPosition(int* x, int* y) {
