@@ -31,8 +31,8 @@
 #include "scene/overlay.h"
 #include "scene/scene_lifecycle.h"
 
+#include "scene/scene_shared.h"
 #include "scene/scene_sky.h"
-#include "scene/scene_state.h"
 #include "scene/scene_textures.h"
 #include "scene/scene_view.h"
 #include "scene/solid_sphere.h"
@@ -92,19 +92,19 @@ constexpr int kCached = 8;  // the Moon from its texture, as the saver draws it
 
 // A report with every row filled, so that every string of the overlay is drawn.
 void FillReport() {
-    skyReport.sunRise = 8.9;
-    skyReport.sunSet = 16.1;
-    skyReport.dayLength = 7.2;
-    skyReport.sunAltitude = -23.4;
-    skyReport.sunAzimuth = 131.2;
-    skyReport.moonRise = 3.2;
-    skyReport.moonSet = 13.7;
-    skyReport.moonAltitude = 12.3;
-    skyReport.moonAzimuth = -40.5;
-    skyReport.moonAltitudeTopocentric = 11.4;
-    skyReport.moonAzimuthTopocentric = -40.8;
-    skyReport.lunarDay = 22;
-    std::snprintf(skyReport.lunarDayText, sizeof skyReport.lunarDayText, "22");
+    sceneShared.sky.sunRise = 8.9;
+    sceneShared.sky.sunSet = 16.1;
+    sceneShared.sky.dayLength = 7.2;
+    sceneShared.sky.sunAltitude = -23.4;
+    sceneShared.sky.sunAzimuth = 131.2;
+    sceneShared.sky.moonRise = 3.2;
+    sceneShared.sky.moonSet = 13.7;
+    sceneShared.sky.moonAltitude = 12.3;
+    sceneShared.sky.moonAzimuth = -40.5;
+    sceneShared.sky.moonAltitudeTopocentric = 11.4;
+    sceneShared.sky.moonAzimuthTopocentric = -40.8;
+    sceneShared.sky.lunarDay = 22;
+    std::snprintf(sceneShared.sky.lunarDayText, sizeof sceneShared.sky.lunarDayText, "22");
 }
 
 // range(0): which passes to draw besides the clear.
@@ -130,21 +130,19 @@ void FullScreenFrame(benchmark::State& state) {
     glViewport(0, 0, 1920, 1080);
     MoonCache cache;
     int32_t frame = 0;
-    static StarSprites sprites;
-    sprites = StarSprites{};
+    StarSprites sprites;
+    OverlayState overlay;
+    const SceneView view = SceneViewFor(1920, 1080);
     for (auto _ : state) {
-        glClearColor(sceneState.skyColour[0], sceneState.skyColour[1], sceneState.skyColour[2],
-                     1.0f);
+        glClearColor(sceneShared.state.skyColour[0], sceneShared.state.skyColour[1],
+                     sceneShared.state.skyColour[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (passes & kText) {
-            TextPass();
+            OverlayDraw(OverlayInputsOf(sceneShared, PlatformTimeNow(), 1920, 1080), overlay);
         }
         if (passes & kStars) {
-            if ((passes & kCached) && StarSpritesPrepare(sprites)) {
-                starCoreDraw = [](int32_t i) { StarSpritesDrawCore(sprites, i); };
-            }
-            StarPass(quadric);
-            starCoreDraw = nullptr;
+            const bool cached = (passes & kCached) && StarSpritesPrepare(sprites, view);
+            StarPass(quadric, view, cached ? &sprites : nullptr);
         }
         if ((passes & kMoon) && (passes & kCached)) {
             MoonCacheDraw(cache, quadric, sun, frame++);
@@ -164,7 +162,7 @@ void FullScreenFrame(benchmark::State& state) {
 // tick per frame, the clock at a fixed moment. range(0): 0 from the caches,
 // whole; 1 directly (the reference); 2 from the caches over the last frame.
 void SaverFrame(benchmark::State& state) {
-    sceneDirectDrawing = state.range(0) == 1;
+    sceneShared.directDrawing = state.range(0) == 1;
     HeadlessSetBackBufferKept(state.range(0) == 2 ? 1 : 0);
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 9 / 16;
@@ -186,7 +184,7 @@ void SaverFrame(benchmark::State& state) {
         SceneTick(0, 0, 0, 0);
         glFinish();
     }
-    sceneDirectDrawing = false;
+    sceneShared.directDrawing = false;
     HeadlessSetBackBufferKept(0);
     OffscreenContextDestroy(offscreen);
 }

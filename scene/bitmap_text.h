@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "scene/font_engine.h"
-#include "scene/frame_damage.h"
 
 // Text in the GL frame as bitmaps: a string is rendered into a one-bit image,
 // compiled into display list 1 as one glBitmap, and that list is drawn at the
@@ -20,31 +19,13 @@ struct TextSize {
     int32_t cy = 0;
 };
 
-// A string laid down (or a box drawn along with text): where, and a key of
-// what it showed (its bitmap, raster position and colour; 0 for a box that
-// is not a string).
-struct TextDrawn {
-    PixelBox box;
-    uint64_t key = 0;
-};
-
 struct TextState {
     TextFont* current = nullptr;      // used by TextRender
     TextFont* defaultFont = nullptr;  // Arial 16/400, made by TextCreateDefaultFont
     TextSize last;                    // extent of the string rendered last
     TextSize lastBitmap;              // size of the bitmap in list 1
-    // Where text (and what is drawn along with it) went since the boxes were
-    // last taken, in window pixels: a frame that redraws only what changes
-    // wipes them first.
-    std::vector<TextDrawn> drawn;
-    // Note where the strings would go without drawing them.
-    bool dryRun = false;
-    // Strings that stand on the screen as they would be drawn now: drawing
-    // them again is left out.
-    std::vector<TextDrawn> alreadyThere;
+    TextImage image;                  // the string rendered last (reused, frames do not allocate)
 };
-
-extern TextState textState;
 
 // Creates a font (height = cell height in pixels, weight 400 or 600, face
 // "Arial"). Fonts live until the process ends.
@@ -61,15 +42,12 @@ TextSize TextRender(const char* text);
 // TextRender, then the extent as measured (cx, cy).
 TextSize TextMeasure(const char* text);
 
-// Draws list 1 (the string rendered last) at the current raster position,
-// and notes the box it covers; in a dry run only notes it, and a string in
-// `alreadyThere` is only noted.
+// Draws list 1 (the string rendered last) at the current raster position.
 void TextDrawLast();
 
-// Notes a box drawn along with the text (a backing rectangle).
-void TextNoteDrawn(const PixelBox& box);
-// What was noted since the last call, which starts a new list.
-std::vector<TextDrawn> TextTakeDrawn();
+// Compiles a rendered string into list 1 and draws it at the current raster
+// position.
+void TextDrawImage(const TextImage& image);
 
 // TextRender, then TextDrawLast.
 void TextDraw(const char* text);

@@ -7,10 +7,11 @@
 #include <cstdio>
 
 #include "scene/bitmap_text.h"
+#include "scene/scene_lifecycle.h"
+#include "scene/scene_shared.h"
+#include "scene/scene_view.h"
 
 namespace {
-
-FpsMeter readoutMeter;
 
 int64_t MonotonicMs() {
     timespec now{};
@@ -50,7 +51,12 @@ void FpsMeterFrame(FpsMeter* meter, int64_t nowMs, double cpuSeconds) {
     meter->frames = 0;
 }
 
-void FpsReadoutDraw(uint32_t) {
+void FpsReadoutDraw(uint32_t window) {
+    SceneSurface* surface = SceneSurfaceOf(window);
+    if (surface == nullptr) {
+        return;  // no scene on this surface
+    }
+    FpsMeter& readoutMeter = surface->fps;
     FpsMeterFrame(&readoutMeter, MonotonicMs(), ProcessCpuSeconds());
     const std::string& text =
         readoutMeter.text.empty() ? std::string("FPS: ...") : readoutMeter.text;
@@ -72,28 +78,18 @@ void FpsReadoutDraw(uint32_t) {
     for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE5; ++plane) {
         glDisable(plane);
     }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, viewport[2] > 0 ? viewport[2] : 1, 0.0, viewport[3] > 0 ? viewport[3] : 1, -1.0,
-            1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    TextFont* previous = TextSelectFont(textState.defaultFont);
+    ScenePushPixelProjection(viewport[2] > 0 ? viewport[2] : 1, viewport[3] > 0 ? viewport[3] : 1);
+    TextFont* previous = TextSelectFont(sceneShared.text.defaultFont);
     TextSize size = TextMeasure(text.c_str());
     // A dark box behind the text keeps it readable over the Moon and the stars.
     glColor3d(0.0, 0.0, 0.0);
     glRectd(4.0, 4.0, 12.0 + size.cx, 8.0 + size.cy);
-    TextNoteDrawn(
-        {viewport[0] + 3, viewport[1] + 3, viewport[0] + 13 + size.cx, viewport[1] + 9 + size.cy});
+    SceneNoteDrawnOver(window, {viewport[0] + 3, viewport[1] + 3, viewport[0] + 13 + size.cx,
+                                viewport[1] + 9 + size.cy});
     glColor3d(1.0, 1.0, 0.0);
     glRasterPos2d(8.0, 8.0);
     TextDrawLast();
     TextSelectFont(previous);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    ScenePopPixelProjection();
     glPopAttrib();
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "scene/moon_pass.h"
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
+#include "scene/scene_view.h"
 
 namespace {
 
@@ -192,13 +193,7 @@ void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = null
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, v[2], 0, v[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    ScenePushPixelProjection(v[2], v[3]);
     const double z = 1.0 - 2.0 * depth;  // glOrtho(-1, 1) maps z to the depth (1 - z) / 2
     const PixelBox whole{cache.x, cache.y, cache.x + cache.width, cache.y + cache.height};
     auto quad = [&](const PixelBox& b) {
@@ -228,10 +223,7 @@ void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = null
         }
     }
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    ScenePopPixelProjection();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPopAttrib();
 }
@@ -250,10 +242,11 @@ bool MoonCacheUpdate(MoonCache& cache, GLUquadric* quadric, const double sunDire
     glGetIntegerv(GL_VIEWPORT, viewport);
     int32_t box[4];
     MoonBox(viewport, view.sizeScale, box);
-    const bool sameView =
-        cache.valid && std::equal(viewport, viewport + 4, cache.viewport) && cache.x == box[0] &&
-        cache.y == box[1] && cache.width == box[2] && cache.height == box[3] &&
-        cache.moonTexture == sceneTextures.moonTexture && cache.preview == sceneState.preview;
+    const bool sameView = cache.valid && std::equal(viewport, viewport + 4, cache.viewport) &&
+                          cache.x == box[0] && cache.y == box[1] && cache.width == box[2] &&
+                          cache.height == box[3] &&
+                          cache.moonTexture == sceneShared.textures.moonTexture &&
+                          cache.preview == sceneShared.state.preview;
     const uint32_t age = static_cast<uint32_t>(frame) - static_cast<uint32_t>(cache.drawnFrame);
     const bool lightMoved =
         (Angle(cache.sun, sunDirection) > kMoonCacheTurn || ViewMoved(cache.view, view)) &&
@@ -272,8 +265,8 @@ bool MoonCacheUpdate(MoonCache& cache, GLUquadric* quadric, const double sunDire
     cache.y = box[1];
     cache.width = box[2];
     cache.height = box[3];
-    cache.moonTexture = sceneTextures.moonTexture;
-    cache.preview = sceneState.preview;
+    cache.moonTexture = sceneShared.textures.moonTexture;
+    cache.preview = sceneShared.state.preview;
     cache.drawnFrame = frame;
     std::copy(sunDirection, sunDirection + 3, cache.sun);
     cache.view = view;

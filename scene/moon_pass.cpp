@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "ephemeris/moon_face.h"
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
 
@@ -45,23 +45,23 @@ MoonView MoonViewFor(const SkyReport& report, bool skyView) {
 }
 
 double MoonRadius() {
-    return 0.85 * sceneState.worldHeight * 0.45;
+    return 0.85 * sceneShared.state.worldHeight * 0.45;
 }
 
 double MoonGlowRadius() {
-    return 0.85 * sceneState.worldHeight * 0.46;
+    return 0.85 * sceneShared.state.worldHeight * 0.46;
 }
 
 void MoonCentre(double centre[3]) {
-    centre[0] = sceneState.worldWidth / 2;
-    centre[1] = sceneState.worldHeight / 2;
+    centre[0] = sceneShared.state.worldWidth / 2;
+    centre[1] = sceneShared.state.worldHeight / 2;
     centre[2] = 2;
 }
 
 void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
               const MoonView& view) {
-    const bool preview = sceneState.preview;
-    const bool textured = sceneTextures.pixelCount > 0;
+    const bool preview = sceneShared.state.preview;
+    const bool textured = sceneShared.textures.pixelCount > 0;
 
     glPushMatrix();
     glEnable(GL_BLEND);
@@ -114,7 +114,7 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
 
     if (textured) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.moonTexture);
+        glBindTexture(GL_TEXTURE_2D, sceneShared.textures.moonTexture);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
@@ -141,7 +141,7 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
     }
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.limbGlowTexture);
+    glBindTexture(GL_TEXTURE_2D, sceneShared.textures.limbGlowTexture);
     if (!preview) {
         // Turns the glow texture's equator into the circle of the limb.
         glPushMatrix();

@@ -11,30 +11,21 @@
 #include "ephemeris/time_base.h"
 #include "platform/time_zone.h"
 #include "scene/bitmap_text.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_sky.h"
-#include "scene/scene_state.h"
 #include "scene/scene_view.h"
 #include "settings/ui_locale.h"
 #include "settings/ui_text.h"
 
-OverlayState overlayState;
-bool textPassEnabled = true;
-TextColours overlayTextColours = TextColours::AsGiven;
-
 namespace {
 
-void ViewportSize(int* width, int* height) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    *width = viewport[2];
-    *height = viewport[3];
-}
-
-// The clock the sky report reads, so that a fixed clock fixes the date too.
-void ClockLocalTime(std::tm* now) {
-    const std::time_t t = static_cast<std::time_t>(PlatformTimeNow());
-    if (localtime_r(&t, now) == nullptr)
-        *now = std::tm{};
+// The local time of a clock reading (seconds since 1970).
+std::tm LocalTimeOf(int64_t now) {
+    const std::time_t t = static_cast<std::time_t>(now);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr)
+        local = std::tm{};
+    return local;
 }
 
 // Line-height sample and the column samples (the same in both languages:
@@ -45,28 +36,101 @@ constexpr char kSecondColumnSample[] = "00:00   \xE2\xFB\xF1\xEE\xF2\xE0 ";
 
 constexpr double kTextDepth = 100.0;
 
-// Converts pixel widths to world units with the screen size of the frame.
-struct Frame {
-    double sw, sh;
-    double Width(int32_t pixels) const { return pixels * 125.0 / sw; }
-};
-
-void Colour(double r, double g, double b, double a) {
-    if (overlayTextColours == TextColours::OverSky) {
-        const float* sky = sceneState.skyColour;
-        glColor4d(a * r + (1 - a) * sky[0], a * g + (1 - a) * sky[1], a * b + (1 - a) * sky[2], 1);
-    } else {
-        glColor4d(r, g, b, a);
+// FNV-1a over the bytes, continuing from `hash`.
+uint64_t Mix(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
     }
+    return hash;
 }
 
-void At(double x, double y) {
-    glRasterPos3d(x, y, kTextDepth);
-}
+// Lays strings out as the text pass draws them: a font selected, a string
+// measured (rendered), then placed at a raster position in a colour.
+class Layouter {
+  public:
+    Layouter(const OverlayInputs& in, const OverlayFonts& fonts, const int32_t viewport[4],
+             const OverlayColours& colours)
+        : fonts_(fonts),
+          colours_(colours),
+          sw_(in.screenWidth > 0 ? static_cast<double>(in.screenWidth) : 1.0),
+          sh_(in.screenHeight > 0 ? static_cast<double>(in.screenHeight) : 1.0) {
+        std::copy(viewport, viewport + 4, viewport_);
+    }
 
-double MeasureWidth(const Frame& frame, const char* text) {
-    return frame.Width(TextMeasure(text).cx);
-}
+    const OverlayFonts& Fonts() const { return fonts_; }
+    double ScreenHeight() const { return sh_; }
+    void Select(TextFont* font) { font_ = font; }
+
+    // Renders a string in the current font; returns its width in world units.
+    double Measure(const char* text) {
+        FontRender(font_, text, &pending_);
+        return pending_.cx * 125.0 / sw_;
+    }
+    // The height of the string measured last, in pixels.
+    int32_t MeasuredHeight() const { return pending_.cy; }
+
+    void Colour(double r, double g, double b, double a) {
+        if (colours_.mode == TextColours::OverSky) {
+            const float* sky = colours_.sky;
+            colour_[0] = a * r + (1 - a) * sky[0];
+            colour_[1] = a * g + (1 - a) * sky[1];
+            colour_[2] = a * b + (1 - a) * sky[2];
+            colour_[3] = 1;
+        } else {
+            colour_[0] = r;
+            colour_[1] = g;
+            colour_[2] = b;
+            colour_[3] = a;
+        }
+    }
+
+    // Places the string measured last at (x, y).
+    void PlaceLast(double x, double y) {
+        if (pending_.bits.empty() || pending_.cy <= 0) {
+            return;  // nothing to draw
+        }
+        OverlayString s;
+        s.image = pending_;
+        s.x = x;
+        s.y = y;
+        std::copy(colour_, colour_ + 4, s.colour);
+        // The raster position in window pixels, as the overlay's projection
+        // (the world stretched over the viewport) puts it; a pixel more on
+        // each side covers GL's rounding of it, and another the bitmap's.
+        const double px = viewport_[0] + x * viewport_[2] / 125.0;
+        const double py = viewport_[1] + y * viewport_[3] / 100.0;
+        const auto x0 = static_cast<int32_t>(std::floor(px));
+        const auto y0 = static_cast<int32_t>(std::floor(py));
+        s.box = {x0 - 2, y0 - 2, x0 + s.image.width + 2, y0 + s.image.cy + 2};
+        uint64_t key = Mix(14695981039346656037ull, &s.x, sizeof s.x);
+        key = Mix(key, &s.y, sizeof s.y);
+        key = Mix(key, s.colour, sizeof s.colour);
+        key = Mix(key, viewport_, sizeof viewport_);
+        key = Mix(key, &s.image.width, sizeof s.image.width);
+        key = Mix(key, &s.image.cy, sizeof s.image.cy);
+        key = Mix(key, s.image.bits.data(), s.image.bits.size());
+        s.key = key | 1u;  // never 0
+        layout_.strings.push_back(std::move(s));
+    }
+
+    void Put(double x, double y, const char* text) {
+        Measure(text);
+        PlaceLast(x, y);
+    }
+
+    OverlayLayout Take() { return std::move(layout_); }
+
+  private:
+    OverlayFonts fonts_;
+    OverlayColours colours_;
+    double sw_, sh_;
+    int32_t viewport_[4] = {0, 0, 0, 0};
+    TextFont* font_ = nullptr;
+    TextImage pending_;
+    double colour_[4] = {0.0, 0.0, 0.0, 0.0};
+    OverlayLayout layout_;
+};
 
 std::string Title(int id) {
     char text[100];
@@ -74,35 +138,30 @@ std::string Title(int id) {
     return text;
 }
 
-void DrawSections(const OverlayInputs& in, const Frame& frame, double lineHeight) {
+void DrawSections(const OverlayInputs& in, Layouter& lay, double lineHeight) {
     const double base = 1.5 - 2.0 * lineHeight;
-    const double a = MeasureWidth(frame, kFirstColumnSample) + 2.0;
+    const double a = lay.Measure(kFirstColumnSample) + 2.0;
     const double c = 1.07 * a;
-    const double f = c + MeasureWidth(frame, kSecondColumnSample) + 2.0;
+    const double f = c + lay.Measure(kSecondColumnSample) + 2.0;
     auto row = [&](int k) { return base + k * lineHeight; };
 
     auto title = [&](int k, int id) {
-        TextSelectFont(overlayState.titleFont);
-        Colour(0.8, 0.8, 1.0, 0.7);
-        At(1.0, row(k));
-        TextDraw(Title(id).c_str());
-        TextSelectFont(overlayState.bodyFont);
+        lay.Select(lay.Fonts().title);
+        lay.Colour(0.8, 0.8, 1.0, 0.7);
+        lay.Put(1.0, row(k), Title(id).c_str());
+        lay.Select(lay.Fonts().body);
     };
     auto firstColumn = [&](int k, int label, const std::string& value) {
-        const double w = MeasureWidth(frame, UiTextGet(label));
-        Colour(0.8, 0.8, 1.0, 0.7);
-        At(a - w, row(k));
-        TextDrawLast();
-        At(c, row(k));
-        TextDraw(value.c_str());
+        const double w = lay.Measure(UiTextGet(label));
+        lay.Colour(0.8, 0.8, 1.0, 0.7);
+        lay.PlaceLast(a - w, row(k));
+        lay.Put(c, row(k), value.c_str());
     };
     auto secondColumn = [&](int k, int label, const std::string& value) {
-        const double w = MeasureWidth(frame, UiTextGet(label));
-        Colour(0.8, 0.8, 1.0, 0.7);
-        At(0.95 * (f - w), row(k));
-        TextDrawLast();
-        At(f, row(k));
-        TextDraw(value.c_str());
+        const double w = lay.Measure(UiTextGet(label));
+        lay.Colour(0.8, 0.8, 1.0, 0.7);
+        lay.PlaceLast(0.95 * (f - w), row(k));
+        lay.Put(f, row(k), value.c_str());
     };
 
     title(10, kTextSun);
@@ -120,25 +179,21 @@ void DrawSections(const OverlayInputs& in, const Frame& frame, double lineHeight
     firstColumn(2, kTextLunarDay, FormatLunarDay(in.lunarDay, in.lunarDayText));
 }
 
-void DrawCoordinates(const OverlayInputs& in, const Frame& frame, double lineHeight) {
+void DrawCoordinates(const OverlayInputs& in, Layouter& lay, double lineHeight) {
     const double top = 100.0 - lineHeight;
-    const double w = MeasureWidth(frame, UiTextGet(kTextCoordinates));
-    Colour(0.8, 1.0, 0.8, 0.7);
-    At(1.0, top);
-    TextDrawLast();
+    const double w = lay.Measure(UiTextGet(kTextCoordinates));
+    lay.Colour(0.8, 1.0, 0.8, 0.7);
+    lay.PlaceLast(1.0, top);
     if (in.placeDefaulted) {
-        Colour(1.0, 0.0, 0.0, 0.7);
-        At(w + 2.0, top);
-        TextDraw(UiTextGet(kTextSetLocation));
+        lay.Colour(1.0, 0.0, 0.0, 0.7);
+        lay.Put(w + 2.0, top, UiTextGet(kTextSetLocation));
     }
-    Colour(0.8, 1.0, 0.8, 0.7);
-    At(1.0, 100.0 - 2.1 * lineHeight);
-    TextDraw(FormatLatitude(in.latitude).c_str());
-    At(1.0, 100.0 - 3.1 * lineHeight);
-    TextDraw(FormatLongitude(in.longitude).c_str());
+    lay.Colour(0.8, 1.0, 0.8, 0.7);
+    lay.Put(1.0, 100.0 - 2.1 * lineHeight, FormatLatitude(in.latitude).c_str());
+    lay.Put(1.0, 100.0 - 3.1 * lineHeight, FormatLongitude(in.longitude).c_str());
 }
 
-void DrawDateAndTime(const OverlayInputs& in, const Frame& frame, double lineHeight) {
+void DrawDateAndTime(const OverlayInputs& in, Layouter& lay, double lineHeight) {
     char date[101];
     char time[101];
     UiLocaleFormatTime(date, sizeof date, "%#x", &in.localTime);
@@ -151,16 +206,14 @@ void DrawDateAndTime(const OverlayInputs& in, const Frame& frame, double lineHei
     } else {
         UiLocaleFormatTime(time, sizeof time, "%X", &in.localTime);
     }
-    const double dateWidth = MeasureWidth(frame, date);
-    Colour(0.8, 1.0, 0.8, 0.7);
-    At(125.0 - (dateWidth + 2.0), 100.0 - lineHeight);
-    TextDrawLast();
-    TextSelectFont(overlayState.titleFont);
-    const double timeWidth = MeasureWidth(frame, time);
-    Colour(1.0, 1.0, 1.0, 0.7);
-    At(125.0 - (timeWidth + 2.0), 100.0 - 2.1 * lineHeight);
-    TextDrawLast();
-    TextSelectFont(overlayState.bodyFont);
+    const double dateWidth = lay.Measure(date);
+    lay.Colour(0.8, 1.0, 0.8, 0.7);
+    lay.PlaceLast(125.0 - (dateWidth + 2.0), 100.0 - lineHeight);
+    lay.Select(lay.Fonts().title);
+    const double timeWidth = lay.Measure(time);
+    lay.Colour(1.0, 1.0, 1.0, 0.7);
+    lay.PlaceLast(125.0 - (timeWidth + 2.0), 100.0 - 2.1 * lineHeight);
+    lay.Select(lay.Fonts().body);
 }
 
 // The next phases' date and time, in the interface language's way.
@@ -177,7 +230,7 @@ std::string FormatPhaseTime(const std::tm& local) {
 // The Moon's facts in the lower right corner, rows 4 ... 11 (the caption
 // of the first seconds keeps rows 2 and 3 free): labels end at a common
 // column, values start after it and end 2 units from the right edge.
-void DrawMoonFacts(const OverlayInputs& in, const Frame& frame, double lineHeight) {
+void DrawMoonFacts(const OverlayInputs& in, Layouter& lay, double lineHeight) {
     const bool russian = uiTextLanguageOffset == kUiTextRussian;
     const char* days[3] = {UiTextGet(kTextDayForms), UiTextGet(kTextDayForms + 1),
                            UiTextGet(kTextDayForms + 2)};
@@ -198,65 +251,52 @@ void DrawMoonFacts(const OverlayInputs& in, const Frame& frame, double lineHeigh
 
     double valueWidth = 0.0, labelWidth = 0.0;
     for (const Line& line : lines) {
-        valueWidth = std::max(valueWidth, MeasureWidth(frame, line.value.c_str()));
-        labelWidth = std::max(labelWidth, MeasureWidth(frame, UiTextGet(line.label)));
+        valueWidth = std::max(valueWidth, lay.Measure(line.value.c_str()));
+        labelWidth = std::max(labelWidth, lay.Measure(UiTextGet(line.label)));
     }
     const double valueX = 125.0 - 2.0 - valueWidth;
     const double labelEnd = valueX - 2.0;
     const double base = 1.5 - 2.0 * lineHeight;
     auto row = [&](int k) { return base + k * lineHeight; };
 
-    TextSelectFont(overlayState.titleFont);
-    Colour(0.8, 0.8, 1.0, 0.7);
-    At(labelEnd - labelWidth, row(11));
-    TextDraw(Title(kTextMoonFacts).c_str());
-    TextSelectFont(overlayState.bodyFont);
+    lay.Select(lay.Fonts().title);
+    lay.Colour(0.8, 0.8, 1.0, 0.7);
+    lay.Put(labelEnd - labelWidth, row(11), Title(kTextMoonFacts).c_str());
+    lay.Select(lay.Fonts().body);
     for (int k = 0; k < 7; ++k) {
         const double y = row(10 - k);
-        const double w = MeasureWidth(frame, UiTextGet(lines[k].label));
-        Colour(0.8, 0.8, 1.0, 0.7);
-        At(labelEnd - w, y);
-        TextDrawLast();
-        At(valueX, y);
-        TextDraw(lines[k].value.c_str());
+        const double w = lay.Measure(UiTextGet(lines[k].label));
+        lay.Colour(0.8, 0.8, 1.0, 0.7);
+        lay.PlaceLast(labelEnd - w, y);
+        lay.Put(valueX, y, lines[k].value.c_str());
     }
 }
 
-void DrawCaption(const OverlayInputs& in, const Frame& frame) {
-    if (in.advanceCaption) {
-        overlayState.captionShown =
-            CaptionStep(&overlayState, in.preview, &overlayState.captionShownAlpha);
-    }
-    if (!overlayState.captionShown)
+void DrawCaption(const OverlayInputs& in, const OverlayCaption& caption, Layouter& lay) {
+    if (!caption.shown)
         return;
-    const double alpha = overlayState.captionShownAlpha;
-    TextSelectFont(overlayState.bodyFont);
-    const double w = MeasureWidth(frame, kCaptionText);
-    Colour(0.8, 0.8, 0.5, alpha);
+    lay.Select(lay.Fonts().body);
+    const double w = lay.Measure(kCaptionText);
+    lay.Colour(0.8, 0.8, 0.5, caption.alpha);
     if (in.preview) {
-        At(3.0, 3.0);
+        lay.PlaceLast(3.0, 3.0);
     } else {
-        At(125.0 - (w + 2.0), 2.0);
+        lay.PlaceLast(125.0 - (w + 2.0), 2.0);
     }
-    TextDrawLast();
 }
 
 // The font of a height and weight, made when first asked for and kept.
 TextFont* FontOf(int height, int weight) {
-    for (TextFont* font : overlayState.fonts) {
+    for (TextFont* font : sceneShared.fonts) {
         if (font->height == height && font->weight == weight)
             return font;
     }
     TextFont* font = TextCreateFont(height, weight, "Arial");
-    overlayState.fonts.push_back(font);
+    sceneShared.fonts.push_back(font);
     return font;
 }
 
 }  // namespace
-
-void (*overlayScreenSize)(int* width, int* height) = ViewportSize;
-void (*overlayLocalTime)(std::tm* now) = ClockLocalTime;
-int overlayScreenDpi = 0;
 
 OverlayFontSizes OverlayFontSizesFor(int screenWidth, bool preview, double scale) {
     if (preview)
@@ -301,46 +341,46 @@ bool CaptionStep(OverlayState* state, bool preview, double* alpha) {
     return true;
 }
 
-void TextPass(bool advanceCaption) {
-    if (!textPassEnabled)
-        return;
+OverlayCaption OverlayCaptionStep(OverlayState& state, bool preview) {
+    OverlayCaption caption;
+    caption.shown = CaptionStep(&state, preview, &caption.alpha);
+    return caption;
+}
+
+OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height) {
+    const SkyReport& sky = shared.sky;
     OverlayInputs in;
-    in.sunRise = skyReport.sunRise;
-    in.sunSet = skyReport.sunSet;
-    in.dayLength = skyReport.dayLength;
-    in.sunAltitude = skyReport.sunAltitude;
-    in.sunAzimuth = skyReport.sunAzimuth;
-    in.moonRise = skyReport.moonRise;
-    in.moonSet = skyReport.moonSet;
-    in.moonAltitude = skyReport.moonAltitudeTopocentric;
-    in.moonAzimuth = skyReport.moonAzimuthTopocentric;
-    in.lunarDay = skyReport.lunarDay;
-    in.lunarDayText = skyReport.lunarDayText;
-    in.latitude = observer.latitude;
-    in.longitude = observer.longitude;
-    overlayLocalTime(&in.localTime);
-    in.preview = sceneState.preview;
-    in.showText = sceneState.showText;
-    in.placeDefaulted = sceneState.placeDefaulted;
-    overlayScreenSize(&in.screenWidth, &in.screenHeight);
-    in.screenDpi = overlayScreenDpi;
-    in.advanceCaption = advanceCaption;
-    in.showMoonFacts = sceneState.showMoonFacts;
-    in.stillPicture = sceneState.stillPicture;
+    in.sunRise = sky.sunRise;
+    in.sunSet = sky.sunSet;
+    in.dayLength = sky.dayLength;
+    in.sunAltitude = sky.sunAltitude;
+    in.sunAzimuth = sky.sunAzimuth;
+    in.moonRise = sky.moonRise;
+    in.moonSet = sky.moonSet;
+    in.moonAltitude = sky.moonAltitudeTopocentric;
+    in.moonAzimuth = sky.moonAzimuthTopocentric;
+    in.lunarDay = sky.lunarDay;
+    in.lunarDayText = sky.lunarDayText;
+    in.latitude = shared.observer.latitude;
+    in.longitude = shared.observer.longitude;
+    in.localTime = LocalTimeOf(now);
+    in.preview = shared.state.preview;
+    in.showText = shared.state.showText;
+    in.placeDefaulted = shared.state.placeDefaulted;
+    in.screenWidth = width;
+    in.screenHeight = height;
+    in.screenDpi = shared.screenDpi;
+    in.showMoonFacts = shared.state.showMoonFacts;
+    in.stillPicture = shared.state.stillPicture;
     if (in.showMoonFacts) {
-        const long long now = PlatformTimeNow();
         const MoonFacts facts = MoonFactsKept(DaysFromTimeValue(now));
-        in.illuminatedFraction = skyReport.illuminatedFraction;
-        in.distanceKm = skyReport.distanceKm;
+        in.illuminatedFraction = sky.illuminatedFraction;
+        in.distanceKm = sky.distanceKm;
         in.ageDays = facts.ageDays;
         for (int k = 0; k < 4; ++k) {
             in.phases[k].textId = kTextNewMoon + k;
             // To the nearest second, in the local zone like the clock.
-            const std::time_t at =
-                static_cast<std::time_t>(TimeValueFromDays(facts.nextPhase[k] + 0.5 / 86400.0));
-            if (localtime_r(&at, &in.phases[k].local) == nullptr) {
-                in.phases[k].local = std::tm{};
-            }
+            in.phases[k].local = LocalTimeOf(TimeValueFromDays(facts.nextPhase[k] + 0.5 / 86400.0));
         }
         std::stable_sort(in.phases, in.phases + 4,
                          [&](const OverlayInputs::Phase& a, const OverlayInputs::Phase& b) {
@@ -348,10 +388,37 @@ void TextPass(bool advanceCaption) {
                                     facts.nextPhase[b.textId - kTextNewMoon];
                          });
     }
-    OverlayDraw(in);
+    return in;
 }
 
-void OverlayDraw(const OverlayInputs& in) {
+OverlayFonts OverlayFontsFor(const OverlayInputs& in) {
+    // Fonts are made for each size the first time a picture needs it and kept.
+    const double scale =
+        OverlayTextScale(in.screenWidth, in.screenHeight, in.screenDpi, in.preview);
+    const OverlayFontSizes sizes = OverlayFontSizesFor(in.screenWidth, in.preview, scale);
+    return {sizes.title > 0 ? FontOf(sizes.title, 600) : nullptr, FontOf(sizes.body, 400)};
+}
+
+OverlayLayout OverlayLayOut(const OverlayInputs& in, const OverlayFonts& fonts,
+                            const OverlayCaption& caption, const int32_t viewport[4],
+                            const OverlayColours& colours) {
+    Layouter lay(in, fonts, viewport, colours);
+    if (in.showText && !in.preview) {
+        lay.Select(fonts.body);
+        lay.Measure(kLineSample);
+        const double lineHeight = lay.MeasuredHeight() * 125.0 * 0.8 / lay.ScreenHeight();
+        DrawSections(in, lay, lineHeight);
+        DrawCoordinates(in, lay, lineHeight);
+        DrawDateAndTime(in, lay, lineHeight);
+        if (in.showMoonFacts) {
+            DrawMoonFacts(in, lay, lineHeight);
+        }
+    }
+    DrawCaption(in, caption, lay);
+    return lay.Take();
+}
+
+void OverlayDrawLayout(const OverlayLayout& layout, const std::vector<uint64_t>& leaveOut) {
     // The overlay is laid out on the world stretched over the picture, so its
     // pixel layout follows the picture's size alone, whatever part of the
     // world the scene shows there.
@@ -362,28 +429,14 @@ void OverlayDraw(const OverlayInputs& in) {
     glDisable(GL_LIGHTING);
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_TEXTURE_2D);
-
-    // Fonts are made for each size the first time a picture needs it and kept.
-    const double scale =
-        OverlayTextScale(in.screenWidth, in.screenHeight, in.screenDpi, in.preview);
-    const OverlayFontSizes sizes = OverlayFontSizesFor(in.screenWidth, in.preview, scale);
-    overlayState.titleFont = sizes.title > 0 ? FontOf(sizes.title, 600) : nullptr;
-    overlayState.bodyFont = FontOf(sizes.body, 400);
-
-    const Frame frame{in.screenWidth > 0 ? static_cast<double>(in.screenWidth) : 1.0,
-                      in.screenHeight > 0 ? static_cast<double>(in.screenHeight) : 1.0};
-    if (in.showText && !in.preview) {
-        TextSelectFont(overlayState.bodyFont);
-        const double lineHeight = TextMeasure(kLineSample).cy * 125.0 * 0.8 / frame.sh;
-        DrawSections(in, frame, lineHeight);
-        DrawCoordinates(in, frame, lineHeight);
-        DrawDateAndTime(in, frame, lineHeight);
-        if (in.showMoonFacts) {
-            DrawMoonFacts(in, frame, lineHeight);
+    for (const OverlayString& s : layout.strings) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), s.key) != leaveOut.end()) {
+            continue;
         }
+        glColor4dv(s.colour);
+        glRasterPos3d(s.x, s.y, kTextDepth);
+        TextDrawImage(s.image);
     }
-    DrawCaption(in, frame);
-
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHTING);
@@ -391,4 +444,19 @@ void OverlayDraw(const OverlayInputs& in) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+OverlayLayout OverlayDraw(const OverlayInputs& in, OverlayState& state, TextColours colours) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    OverlayCaption caption;
+    if (in.advanceCaption) {
+        caption = OverlayCaptionStep(state, in.preview);
+    }
+    const int32_t v[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    OverlayColours c{colours, {}};
+    std::copy(sceneShared.state.skyColour, sceneShared.state.skyColour + 3, c.sky);
+    OverlayLayout layout = OverlayLayOut(in, OverlayFontsFor(in), caption, v, c);
+    OverlayDrawLayout(layout);
+    return layout;
 }

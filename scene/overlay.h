@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/font_engine.h"
+#include "scene/frame_damage.h"
 #include "scene/overlay_format.h"
 
 // The information overlay drawn over the scene: the Sun and Moon sections at
@@ -14,17 +15,23 @@
 // with the project's web address at the lower right. Everything is placed in
 // world units (x 0..125, y 0..100) at depth z = 100, in front of the scene.
 
+// The caption's fade, kept by each picture from frame to frame.
 struct OverlayState {
-    TextFont* titleFont = nullptr;   // Arial 600 of the picture being drawn; not made in preview
-    TextFont* bodyFont = nullptr;    // Arial 400 of the picture being drawn
-    int32_t captionFrames = 0;       // frames counted for the caption
-    double captionAlpha = 0.0;       // caption opacity
-    bool captionShown = false;       // the caption is drawn in this frame
-    double captionShownAlpha = 0.0;  // with this opacity
-    std::vector<TextFont*> fonts;    // every font made so far, one per height and weight
+    int32_t captionFrames = 0;  // frames counted for the caption
+    double captionAlpha = 0.0;  // caption opacity
 };
 
-extern OverlayState overlayState;
+// The caption of one frame: whether it is drawn, and how opaque.
+struct OverlayCaption {
+    bool shown = false;
+    double alpha = 0.0;
+};
+
+// The overlay's two fonts for a picture: title 0 in preview.
+struct OverlayFonts {
+    TextFont* title = nullptr;  // Arial 600
+    TextFont* body = nullptr;   // Arial 400
+};
 
 // What one frame of the overlay shows.
 struct OverlayInputs {
@@ -42,8 +49,7 @@ struct OverlayInputs {
     bool placeDefaulted = false;
     int screenWidth = 0, screenHeight = 0;  // pixels
     int screenDpi = 0;                      // the desktop's font resolution; 0: not set
-    // The first picture of a frame advances the caption; the others of the
-    // same frame (one per monitor) draw it as the first one left it.
+    // The caption advances by one frame (false: drawn as it stands).
     bool advanceCaption = true;
     // The Moon's facts, drawn in the lower right corner when showMoonFacts.
     bool showMoonFacts = false;
@@ -60,38 +66,61 @@ struct OverlayInputs {
     Phase phases[4];  // the next four, in the order they come
 };
 
-// The screen size in pixels that text sizes and widths are reckoned with.
-// By default the size of the GL viewport (the window, which covers the screen
-// in full-screen runs and is the picture in snapshots).
-extern void (*overlayScreenSize)(int* width, int* height);
-
-// The current local time for the date and the time. By default the clock the
-// sky report reads (PlatformTimeNow), in the local time zone.
-extern void (*overlayLocalTime)(std::tm* now);
-
-// Draws the overlay and the caption for one picture (the text pass). A frame
-// with one picture per monitor calls it once per monitor, the first call
-// with advanceCaption true.
-void TextPass(bool advanceCaption = true);
-
-// The desktop's font resolution for the text sizes (0: none set); SceneInit
-// reads it once from the host (SaverGetScreenDpi).
-extern int overlayScreenDpi;
-
-// False leaves the whole text pass out, caption included (snapshots without
-// text); the saver never changes it.
-extern bool textPassEnabled;
-
 // How the text's colours meet the pixels under them. `AsGiven`: with their
 // own opacity, for the text pass drawn first in a frame, over the cleared sky.
 // `OverSky`: opaque, mixed with the sky colour by their opacity, which gives
 // the same pixels whatever was drawn before (for a frame that draws the text
 // last, with blending off).
 enum class TextColours { AsGiven, OverSky };
-extern TextColours overlayTextColours;
 
-// The text pass for given inputs.
-void OverlayDraw(const OverlayInputs& in);
+// One string of the overlay as laid out: its bitmap, where it stands and in
+// which colour, the window pixels it may touch and a key of all of these
+// (two strings with the same key draw the same pixels).
+struct OverlayString {
+    TextImage image;
+    double x = 0.0, y = 0.0;                  // raster position in the overlay's world, 125 x 100
+    double colour[4] = {0.0, 0.0, 0.0, 0.0};  // as drawn (TextColours applied)
+    PixelBox box;                             // window pixels
+    uint64_t key = 0;
+};
+
+struct OverlayLayout {
+    std::vector<OverlayString> strings;
+};
+
+struct SceneShared;
+// What the overlay of a picture of width x height pixels shows at `now` (the
+// frame's clock reading, seconds since 1970): the shared sky report, the
+// observer's place and the run's options.
+OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height);
+
+// The fonts for a picture of the inputs' screen size, made when first asked
+// for and kept for the run (one per height and weight).
+OverlayFonts OverlayFontsFor(const OverlayInputs& in);
+
+// The colours of the text and how they meet the pixels under them.
+struct OverlayColours {
+    TextColours mode = TextColours::AsGiven;
+    float sky[3] = {0.0f, 0.0f, 0.0f};  // what OverSky mixes with
+};
+
+// Lays the overlay and the caption out for a picture at `viewport` (window
+// pixels: x, y, width, height): the strings, their places, colours and
+// boxes. Renders the strings (FreeType) and nothing else: no GL, no state.
+OverlayLayout OverlayLayOut(const OverlayInputs& in, const OverlayFonts& fonts,
+                            const OverlayCaption& caption, const int32_t viewport[4],
+                            const OverlayColours& colours);
+
+// Draws the laid-out strings in the current viewport, leaving out those
+// whose key is in `leaveOut` (strings that stand on the screen already).
+void OverlayDrawLayout(const OverlayLayout& layout, const std::vector<uint64_t>& leaveOut = {});
+
+// Lays out and draws one picture's overlay for given inputs in the current
+// viewport, advancing the caption of `state` by one frame when
+// in.advanceCaption (the text pass of one picture, drawn first in a frame).
+// Returns the layout drawn.
+OverlayLayout OverlayDraw(const OverlayInputs& in, OverlayState& state,
+                          TextColours colours = TextColours::AsGiven);
 
 // Font heights of the overlay: title 0 means the title font is not made.
 struct OverlayFontSizes {
@@ -110,3 +139,6 @@ double OverlayTextScale(int screenWidth, int screenHeight, int dpi, bool preview
 // Advances the caption by one drawn frame. Returns true when the caption is
 // drawn in this frame, with its opacity in *alpha.
 bool CaptionStep(OverlayState* state, bool preview, double* alpha);
+
+// CaptionStep as the caption of this frame.
+OverlayCaption OverlayCaptionStep(OverlayState& state, bool preview);

@@ -13,15 +13,32 @@
 // pictures they name looked up among the installed ones.
 SceneOptions SceneReadOptions();
 
-// Starts the scene for a run with the GL context current: the interface
-// texts and font, the projection, the textures of the pictures the options
-// name, the light, the star field and the animation timer.
-int SceneInit(const SceneOptions& options);
+// The hooks, keyed by the host's handle of each surface (a window). A host
+// with several surfaces (one GL context made current on each in turn) calls
+// SceneInit once per surface, SceneFrame for each surface every frame,
+// SceneReshape when a surface's size changes and SceneFree when a surface
+// goes, each with the context current on that surface. The star animation
+// (SceneTick) and the sky report are computed once per frame time and serve
+// every surface.
+
+// Starts the scene on a surface with the GL context current. The first call
+// (and a call for a surface already started: a new context) sets up what all
+// surfaces share from the options: the interface texts and font, the
+// projection, the textures of the pictures the options name, the light, the
+// star field and the animation timer. Later calls for other surfaces add
+// their records and leave the options aside.
+int SceneInit(const SceneOptions& options, uint32_t window = 0);
 // The initialisation hook: SceneInit with the saver's options
 // (SceneReadOptions).
 int SceneInit(uint32_t window);
-// The frame hook: draws one whole frame; the host presents it afterwards.
+// The frame hook: draws one frame of the surface; the host presents it
+// afterwards. A surface not started draws nothing.
 void SceneFrame(uint32_t window);
+// The reshape hook: the surface is now width x height pixels; its frames
+// cover that size (without a size they cover the current GL viewport).
+void SceneReshape(uint32_t window, int width, int height);
+// The free hook: the surface goes; its caches are released.
+void SceneFree(uint32_t window);
 // The animation timer's procedure (a thread timer; no window).
 void SceneTick(uint32_t window, uint32_t message, uintptr_t id, uint32_t tickCount);
 
@@ -34,15 +51,19 @@ struct GLUquadric;
 // The quadric object the passes draw their spheres with (made by SceneFrame).
 GLUquadric* SceneQuadric();
 
-// Draws every frame directly, pass by pass with the depth test, instead of
-// reusing the cached Moon and star sprites. The reference that tests and
-// benchmarks compare the cached frames with; the saver never sets it.
-extern bool sceneDirectDrawing;
+struct SceneSurface;
+// The record of a surface, or null when SceneInit did not start it.
+SceneSurface* SceneSurfaceOf(uint32_t window);
 
-// How often the Moon and the star cores were drawn into their textures since
-// SceneInit; for checks of the caching.
+struct PixelBox;
+// A box of window pixels drawn over the surface's frame after the scene (the
+// --fps readout): the next frame restores it.
+void SceneNoteDrawnOver(uint32_t window, const PixelBox& box);
+
+// How often the Moon and the star cores of a surface were drawn into their
+// textures since SceneInit; for checks of the caching.
 struct SceneCacheDraws {
     int32_t moon = 0;
     int32_t starCores = 0;
 };
-SceneCacheDraws SceneCacheDrawCounts();
+SceneCacheDraws SceneCacheDrawCounts(uint32_t window = 0);

@@ -1,11 +1,10 @@
 #include "scene/scene_sky.h"
 
-#include "ephemeris/observer.h"
 #include "ephemeris/time_base.h"
-
-SkyReport skyReport;
+#include "scene/scene_shared.h"
 
 void SceneRefreshSky() {
-    const CivilTime now = ReadClock(observer.utcOffsetHours);
-    UpdateSkyReport(skyReport, observer, now, MachineZoneOffsetAt);
+    Observer& place = sceneShared.observer;
+    const CivilTime now = ReadClock(place.utcOffsetHours);
+    UpdateSkyReport(sceneShared.sky, place, now, MachineZoneOffsetAt);
 }

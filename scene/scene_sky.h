@@ -4,8 +4,7 @@
 
 // The sky the scene shows: the report of the last refresh, read by the
 // overlay and by the Moon's light.
-extern SkyReport skyReport;
 
-// Reads the clock and the machine's zone and recomputes skyReport for the
+// Reads the clock and the machine's zone and recomputes sceneShared.sky for the
 // observer's place.
 void SceneRefreshSky();

@@ -12,10 +12,7 @@ struct SceneState {
     bool showMoonFacts = false;   // the Moon's facts in the overlay
     bool stillPicture = false;    // a wallpaper: the clock to the minute ("as of 21:40")
     bool placeDefaulted = false;  // latitude or longitude fell back to a default
-    int32_t frameCounter = -1;    // incremented at the start of every frame; first frame is 0
     float skyColour[3] = {5.0f / 255.0f, 10.0f / 255.0f, 30.0f / 255.0f};
     double worldWidth = 125.0;
     double worldHeight = 100.0;
 };
-
-extern SceneState sceneState;

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "scene/moon_picture.h"
-
-SceneTextures sceneTextures;
+#include "scene/scene_shared.h"
 
 namespace {
 
@@ -76,21 +75,22 @@ SceneTextureImages PrepareSceneTextures(bool preview, const char* largePath,
 
 void BuildSceneTextures(bool preview, const char* largePath, const char* smallPath) {
     SceneTextureImages images = PrepareSceneTextures(preview, largePath, smallPath);
-    sceneTextures = images.sizes;
+    sceneShared.textures = images.sizes;
     unsigned int names[3];
     glGenTextures(3, names);
-    sceneTextures.moonTexture = names[0];
-    sceneTextures.limbGlowTexture = names[1];
-    sceneTextures.flareGlowTexture = names[2];
-    if (sceneTextures.pixelCount > 0) {
-        Upload(sceneTextures.moonTexture, sceneTextures.moonWidth, sceneTextures.moonHeight,
-               images.moon);
+    sceneShared.textures.moonTexture = names[0];
+    sceneShared.textures.limbGlowTexture = names[1];
+    sceneShared.textures.flareGlowTexture = names[2];
+    if (sceneShared.textures.pixelCount > 0) {
+        Upload(sceneShared.textures.moonTexture, sceneShared.textures.moonWidth,
+               sceneShared.textures.moonHeight, images.moon);
     }
     if (!preview) {
-        Upload(sceneTextures.limbGlowTexture, images.limbGlowWidth, images.limbGlowHeight,
+        Upload(sceneShared.textures.limbGlowTexture, images.limbGlowWidth, images.limbGlowHeight,
                images.limbGlow);
     }
-    Upload(sceneTextures.flareGlowTexture, kFlareGlowWidth, kFlareGlowHeight, images.flareGlow);
+    Upload(sceneShared.textures.flareGlowTexture, kFlareGlowWidth, kFlareGlowHeight,
+           images.flareGlow);
     glEnable(GL_TEXTURE_2D);
 }
 

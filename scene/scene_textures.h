@@ -16,8 +16,6 @@ struct SceneTextures {
     int32_t pixelCount = 0;  // Moon-map pixels available; 0 draws the Moon untextured
 };
 
-extern SceneTextures sceneTextures;
-
 // The texels before upload, all RGBA rows from the bottom.
 struct SceneTextureImages {
     SceneTextures sizes;        // texture names left at 0
@@ -34,7 +32,7 @@ struct SceneTextureImages {
 // usable is treated as missing: sizes 2048 x 1024, pixelCount 0.
 SceneTextureImages PrepareSceneTextures(bool preview, const char* largePath, const char* smallPath);
 
-// Prepares and uploads the textures into `sceneTextures` with the current GL
+// Prepares and uploads the textures into `sceneShared.textures` with the current GL
 // context; the limb glow is not uploaded in preview. Leaves GL_TEXTURE_2D on.
 void BuildSceneTextures(bool preview, const char* largePath, const char* smallPath);
 

@@ -3,13 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "scene/scene_state.h"
-
-SceneView sceneView;
+#include "scene/scene_shared.h"
 
 SceneView SceneViewFor(int width, int height) {
-    const double w = sceneState.worldWidth;
-    const double h = sceneState.worldHeight;
+    const double w = sceneShared.state.worldWidth;
+    const double h = sceneShared.state.worldHeight;
     SceneView view;
     view.right = w;
     view.top = h;
@@ -34,8 +32,8 @@ SceneView SceneViewFor(int width, int height) {
 
 void SceneViewPlace(const SceneView& view, double* x, double* y) {
     // Each factor is exactly 1 and each offset exactly 0 on a 5:4 window.
-    *x = view.left + *x * ((view.right - view.left) / sceneState.worldWidth);
-    *y = view.bottom + *y * ((view.top - view.bottom) / sceneState.worldHeight);
+    *x = view.left + *x * ((view.right - view.left) / sceneShared.state.worldWidth);
+    *y = view.bottom + *y * ((view.top - view.bottom) / sceneShared.state.worldHeight);
 }
 
 namespace {
@@ -44,27 +42,46 @@ namespace {
 void LoadOrtho(double left, double right, double bottom, double top) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(left, right, bottom, top, -10.0 * sceneState.worldWidth, 10.0 * sceneState.worldWidth);
+    glOrtho(left, right, bottom, top, -10.0 * sceneShared.state.worldWidth,
+            10.0 * sceneShared.state.worldWidth);
     gluLookAt(0.0, 0.0, 5.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 }
 
 }  // namespace
 
 void SceneSetUpProjection(const SceneView& view) {
-    sceneView = view;
     LoadOrtho(view.left, view.right, view.bottom, view.top);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
-void SceneSetUpProjection() {
+SceneView SceneSetUpProjection() {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    SceneSetUpProjection(SceneViewFor(viewport[2], viewport[3]));
+    const SceneView view = SceneViewFor(viewport[2], viewport[3]);
+    SceneSetUpProjection(view);
+    return view;
+}
+
+void ScenePushPixelProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void ScenePopPixelProjection() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void SceneSetUpOverlayProjection() {
-    LoadOrtho(0.0, sceneState.worldWidth, 0.0, sceneState.worldHeight);
+    LoadOrtho(0.0, sceneShared.state.worldWidth, 0.0, sceneShared.state.worldHeight);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -26,19 +26,23 @@ SceneView SceneViewFor(int width, int height);
 // themselves keep their size and shape).
 void SceneViewPlace(const SceneView& view, double* x, double* y);
 
-// The view the projection was last set up for (the whole world until then).
-extern SceneView sceneView;
-
-// Loads the projection of a view and records it in sceneView, seen from the front (the modelview
-// matrix left at the identity). The depth range is the same on every
-// window, so depths do not depend on the window's shape.
+// Loads the projection of a view, seen from the front (the modelview matrix
+// left at the identity). The depth range is the same on every window, so
+// depths do not depend on the window's shape.
 void SceneSetUpProjection(const SceneView& view);
-// The same for the current GL viewport.
-void SceneSetUpProjection();
+// The same for the current GL viewport; returns the view it set up.
+SceneView SceneSetUpProjection();
 
 // Replaces the projection matrix (the modelview matrix is left as it is) by
 // the 125 x 100 world stretched over the whole viewport: the overlay is laid
 // out in it, so its pixel layout follows the window alone.
 void SceneSetUpOverlayProjection();
+
+// Pushes a projection of the viewport's pixels (0 ... width by 0 ... height,
+// depth -1 ... 1) and an identity modelview matrix, leaving the modelview
+// matrix selected: for drawing boxes and layers to the pixel.
+// ScenePopPixelProjection restores both matrices.
+void ScenePushPixelProjection(int width, int height);
+void ScenePopPixelProjection();
 
 void SceneSetUpLight();

@@ -3,32 +3,24 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <utility>
-#include <vector>
+#include "scene/scene_shared.h"
 
 namespace {
 
-std::vector<std::pair<double, GLuint>> solidLists;
-GLUquadric* solidQuadric = nullptr;
-
-struct ListedKey {
-    GLUquadric* quadric;
-    double radius;
-    int slices;
-    int stacks;
-    GLuint list;
-};
-std::vector<ListedKey> listedSpheres;
+SolidSphereLists& Lists() {
+    return sceneShared.spheres;
+}
 
 }  // namespace
 
 void SolidSphere(double radius) {
-    for (const auto& [listRadius, list] : solidLists) {
+    for (const auto& [listRadius, list] : Lists().solid) {
         if (listRadius == radius) {
             glCallList(list);
             return;
         }
     }
+    GLUquadric*& solidQuadric = Lists().quadric;
     if (solidQuadric == nullptr) {
         solidQuadric = gluNewQuadric();
         gluQuadricDrawStyle(solidQuadric, GLU_FILL);
@@ -38,11 +30,11 @@ void SolidSphere(double radius) {
     glNewList(list, GL_COMPILE_AND_EXECUTE);
     gluSphere(solidQuadric, radius, 16, 16);
     glEndList();
-    solidLists.emplace_back(radius, list);
+    Lists().solid.emplace_back(radius, list);
 }
 
 void ListedSphere(GLUquadric* quadric, double radius, int slices, int stacks) {
-    for (const ListedKey& key : listedSpheres) {
+    for (const SolidSphereLists::Listed& key : Lists().listed) {
         if (key.quadric == quadric && key.radius == radius && key.slices == slices &&
             key.stacks == stacks) {
             glCallList(key.list);
@@ -53,19 +45,18 @@ void ListedSphere(GLUquadric* quadric, double radius, int slices, int stacks) {
     glNewList(list, GL_COMPILE);
     gluSphere(quadric, radius, slices, stacks);
     glEndList();
-    listedSpheres.push_back({quadric, radius, slices, stacks, list});
+    Lists().listed.push_back({quadric, radius, slices, stacks, list});
     glCallList(list);
 }
 
 int SolidSphereListCount() {
-    return static_cast<int>(solidLists.size());
+    return static_cast<int>(Lists().solid.size());
 }
 
 void SolidSphereForget() {
-    solidLists.clear();
-    listedSpheres.clear();
-    if (solidQuadric != nullptr) {
-        gluDeleteQuadric(solidQuadric);
-        solidQuadric = nullptr;
+    SolidSphereLists& lists = Lists();
+    if (lists.quadric != nullptr) {
+        gluDeleteQuadric(lists.quadric);
     }
+    lists = SolidSphereLists{};
 }

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "scene/scene_state.h"
-
-StarField starField;
+#include "scene/scene_shared.h"
 
 namespace {
 
@@ -18,11 +16,11 @@ int Random1000() {
 }  // namespace
 
 void CreateStarField() {
-    StarField& field = starField;
+    StarField& field = sceneShared.stars;
     field = StarField{};
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        field.x[i] = Random1000() * sceneState.worldWidth * 0.001;
-        field.y[i] = Random1000() * sceneState.worldHeight * 0.001;
+        field.x[i] = Random1000() * sceneShared.state.worldWidth * 0.001;
+        field.y[i] = Random1000() * sceneShared.state.worldHeight * 0.001;
         field.size[i] = Random1000() * 0.0008 + 0.2;
         field.base[i] = Random1000() * 0.0004;
         field.phase[i] = Random1000() * 0.01;
@@ -36,8 +34,8 @@ void CreateStarField() {
 }
 
 void StarFieldNoteDrawn(int64_t second) {
-    starField.flareSeed = static_cast<unsigned>(second);
-    starField.flareSeedPending = true;
+    sceneShared.stars.flareSeed = static_cast<unsigned>(second);
+    sceneShared.stars.flareSeedPending = true;
 }
 
 double TwinkleBrightness(double base, double phase, double clock) {
@@ -45,7 +43,7 @@ double TwinkleBrightness(double base, double phase, double clock) {
 }
 
 void StarAnimationStep() {
-    StarField& field = starField;
+    StarField& field = sceneShared.stars;
     field.animationClock += 0.015;
     const double clock = field.animationClock;
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
@@ -63,8 +61,8 @@ void StarAnimationStep() {
             field.flareSeedPending = false;
         }
         for (int32_t j = 0; j < kFlareStars; ++j) {
-            field.x[kTwinkleStars + j] = Random1000() * sceneState.worldWidth * 0.001;
-            field.y[kTwinkleStars + j] = Random1000() * sceneState.worldHeight * 0.001;
+            field.x[kTwinkleStars + j] = Random1000() * sceneShared.state.worldWidth * 0.001;
+            field.y[kTwinkleStars + j] = Random1000() * sceneShared.state.worldHeight * 0.001;
         }
         field.flareRepositioned = true;
     }

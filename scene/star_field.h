@@ -26,9 +26,7 @@ struct StarField {
     unsigned flareSeed = 0;
 };
 
-extern StarField starField;
-
-// Fills `starField` from the random generator and the scene's world size.
+// Fills `sceneShared.stars` from the random generator and the scene's world size.
 void CreateStarField();
 
 // The stars were drawn in this second (the clock's seconds since 1970):

@@ -6,19 +6,14 @@
 #include <cstdlib>
 
 #include "platform/time_zone.h"
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/scene_view.h"
 #include "scene/solid_sphere.h"
 #include "scene/star_field.h"
-
-void (*starCoreDraw)(int32_t index) = nullptr;
-bool (*starSkip)(int32_t index) = nullptr;
+#include "scene/star_sprites.h"
 
 namespace {
-
-// The star StarPass is drawing, for starCoreDraw; -1 outside it.
-int32_t drawingStar = -1;
 
 // Four rays from tips (±h, 0) and (0, ±v) to the centre; the tips take the
 // sky colour so each ray fades into the sky.
@@ -55,15 +50,20 @@ void BeginSprite(const GLfloat centre[4]) {
 }  // namespace
 
 double StarCoreRadius(double size) {
-    const double reach = sceneState.preview ? 2 * size : size;
+    const double reach = sceneShared.state.preview ? 2 * size : size;
     return reach < 3 ? 0.1 * reach : 0.3;
 }
 
-void DrawTwinkleStar(double x, double y, double size, double angle, double brightness) {
-    const bool preview = sceneState.preview;
+namespace {
+
+// DrawTwinkleStar with the core of star `index` laid down from `sprites`
+// when given.
+void DrawStar(double x, double y, double size, double angle, double brightness,
+              const StarSprites* sprites, int32_t index) {
+    const bool preview = sceneShared.state.preview;
     const GLfloat centre[4] = {1.0f, 1.0f, 1.0f, static_cast<GLfloat>(brightness)};
-    const GLfloat tip[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
-                            sceneState.skyColour[2], static_cast<GLfloat>(brightness)};
+    const GLfloat tip[4] = {sceneShared.state.skyColour[0], sceneShared.state.skyColour[1],
+                            sceneShared.state.skyColour[2], static_cast<GLfloat>(brightness)};
     glPushMatrix();
     BeginSprite(centre);
     glTranslated(x, y, -200);
@@ -85,8 +85,8 @@ void DrawTwinkleStar(double x, double y, double size, double angle, double brigh
     // The sphere draws its near half first; its far half lies behind it at
     // every pixel and fails the depth test, so culling it spares half the
     // triangles without changing a pixel.
-    if (starCoreDraw != nullptr && drawingStar >= 0) {
-        starCoreDraw(drawingStar);
+    if (sprites != nullptr) {
+        StarSpritesDrawCore(*sprites, index);
     } else {
         glEnable(GL_CULL_FACE);
         SolidSphere(StarCoreRadius(size));
@@ -103,10 +103,16 @@ void DrawTwinkleStar(double x, double y, double size, double angle, double brigh
     glPopMatrix();
 }
 
+}  // namespace
+
+void DrawTwinkleStar(double x, double y, double size, double angle, double brightness) {
+    DrawStar(x, y, size, angle, brightness, nullptr, -1);
+}
+
 void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double alpha) {
     const GLfloat centre[4] = {1.0f, 1.0f, 1.0f, static_cast<GLfloat>(alpha)};
-    const GLfloat tip[4] = {sceneState.skyColour[0], sceneState.skyColour[1],
-                            sceneState.skyColour[2], static_cast<GLfloat>(alpha)};
+    const GLfloat tip[4] = {sceneShared.state.skyColour[0], sceneShared.state.skyColour[1],
+                            sceneShared.state.skyColour[2], static_cast<GLfloat>(alpha)};
     glPushMatrix();
     BeginSprite(centre);
     glTranslated(x, y, -190);
@@ -135,35 +141,34 @@ void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double 
     glPopMatrix();
 }
 
-void StarPlace(int32_t index, double* x, double* y) {
-    *x = starField.x[index];
-    *y = starField.y[index];
-    SceneViewPlace(sceneView, x, y);
+void StarPlace(const SceneView& view, int32_t index, double* x, double* y) {
+    *x = sceneShared.stars.x[index];
+    *y = sceneShared.stars.y[index];
+    SceneViewPlace(view, x, y);
 }
 
-void StarPass(GLUquadric* quadric) {
+void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* sprites) {
     glPushMatrix();
     // The next flare position depends on the second in which the current
     // flare window ends.
     StarFieldNoteDrawn(PlatformTimeNow());
     glDisable(GL_TEXTURE_2D);
-    const int32_t count = sceneState.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
     for (int32_t i = 0; i < count; ++i) {
-        if (starSkip != nullptr && starSkip(i)) {
+        if (sprites != nullptr && sprites->hidden[i]) {
             continue;
         }
-        drawingStar = i;
         double x = 0, y = 0;
-        StarPlace(i, &x, &y);
-        DrawTwinkleStar(x, y, starField.size[i], starField.angle[i], starField.brightness[i]);
+        StarPlace(view, i, &x, &y);
+        const StarField& field = sceneShared.stars;
+        DrawStar(x, y, field.size[i], field.angle[i], field.brightness[i], sprites, i);
     }
-    drawingStar = -1;
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.flareGlowTexture);
+    glBindTexture(GL_TEXTURE_2D, sceneShared.textures.flareGlowTexture);
     for (int32_t j = 0; j < kFlareStars; ++j) {
         double x = 0, y = 0;
-        StarPlace(kTwinkleStars + j, &x, &y);
+        StarPlace(view, kTwinkleStars + j, &x, &y);
         glDisable(GL_LIGHT0);
-        DrawFlareStar(quadric, x, y, starField.flareSize, starField.flareAlpha);
+        DrawFlareStar(quadric, x, y, sceneShared.stars.flareSize, sceneShared.stars.flareAlpha);
         glEnable(GL_LIGHT0);
     }
     glPopMatrix();

@@ -2,18 +2,22 @@
 
 #include <cstdint>
 
+#include "scene/scene_view.h"
+
 class GLUquadric;
+struct StarSprites;
 
 // Draws the twinkling stars (all of them in full screen, the first fifth in
-// preview) and the flare star, spread over the view of the projection
-// (StarPlace). Entered with lighting and light 0 on and
-// texturing on.
-void StarPass(GLUquadric* quadric);
+// preview) and the flare star, spread over `view` (StarPlace), the view the
+// projection was set up for. Entered with lighting and light 0 on and
+// texturing on. With `sprites`, each core is laid down from its sprite
+// instead of drawn as a sphere, and the stars the sprites mark hidden (wholly
+// behind the Moon) are left out.
+void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* sprites = nullptr);
 
 // Where star `index` of the star field (the flare star included) stands in
-// the view the projection was set up for (sceneView): the field's places
-// spread over the whole visible world.
-void StarPlace(int32_t index, double* x, double* y);
+// `view`: the field's places spread over the whole visible world.
+void StarPlace(const SceneView& view, int32_t index, double* x, double* y);
 
 // One twinkling star at depth -200: crosses of rays that fade into the sky
 // colour, and a small lit core.
@@ -21,16 +25,6 @@ void DrawTwinkleStar(double x, double y, double size, double angle, double brigh
 
 // Radius of a twinkling star's core (world units) for a star of `size`.
 double StarCoreRadius(double size);
-
-// Draws the core of twinkling star `index` in place of its sphere, under the
-// core's matrix and light (the frame driver's sprites); null draws the
-// sphere. StarPass passes each star's index; DrawTwinkleStar called on its
-// own always draws the sphere.
-extern void (*starCoreDraw)(int32_t index);
-
-// True leaves twinkling star `index` out of StarPass (the frame driver's
-// stars wholly hidden behind the Moon); null draws every star.
-extern bool (*starSkip)(int32_t index);
 
 // The flare star at depth -190: a cross of rays and nested glow spheres.
 // Light 0 must be off.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
 #include "scene/star_pass.h"
@@ -18,15 +18,15 @@ namespace {
 constexpr int32_t kColumns = 10;  // cells per row of the sprite texture
 
 int32_t StarCount() {
-    return sceneState.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
 }
 
 // The core's matrix as DrawTwinkleStar sets it up.
-void CoreMatrix(int32_t i) {
+void CoreMatrix(const SceneView& view, int32_t i) {
     double x = 0, y = 0;
-    StarPlace(i, &x, &y);
+    StarPlace(view, i, &x, &y);
     glTranslated(x, y, -200);
-    glRotated(starField.angle[i], 0, 0, 1);
+    glRotated(sceneShared.stars.angle[i], 0, 0, 1);
     glTranslated(0, 0, 20);
 }
 
@@ -39,7 +39,7 @@ struct Matrices {
 int32_t CellSide(const Matrices& m) {
     double largest = 0;
     for (int32_t i = 0; i < StarCount(); ++i) {
-        largest = std::max(largest, StarCoreRadius(starField.size[i]));
+        largest = std::max(largest, StarCoreRadius(sceneShared.stars.size[i]));
     }
     GLdouble x0, y0, z0, x1, y1, z1;
     gluProject(0, 0, 0, m.model, m.projection, m.viewport, &x0, &y0, &z0);
@@ -64,11 +64,11 @@ bool MakeTarget(StarSprites& sprites, int32_t width, int32_t height) {
 
 }  // namespace
 
-bool StarSpritesPrepare(StarSprites& sprites) {
+bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     Matrices m;
     glGetIntegerv(GL_VIEWPORT, m.viewport);
     if (sprites.valid && std::equal(m.viewport, m.viewport + 4, sprites.viewport) &&
-        sprites.preview == sceneState.preview) {
+        sprites.preview == sceneShared.state.preview) {
         return true;
     }
     glGetDoublev(GL_MODELVIEW_MATRIX, m.model);
@@ -102,7 +102,7 @@ bool StarSpritesPrepare(StarSprites& sprites) {
     for (int32_t i = 0; i < StarCount(); ++i) {
         // The cell's lower-left corner in the window, whole pixels about the core.
         double sx = 0, sy = 0;
-        StarPlace(i, &sx, &sy);
+        StarPlace(view, i, &sx, &sy);
         GLdouble px, py, pz;
         gluProject(sx, sy, -180, m.model, m.projection, m.viewport, &px, &py, &pz);
         const int32_t ox = static_cast<int32_t>(std::floor(px)) - cell / 2;
@@ -113,10 +113,10 @@ bool StarSpritesPrepare(StarSprites& sprites) {
         glViewport(m.viewport[0] - ox + cx, m.viewport[1] - oy + cy, m.viewport[2], m.viewport[3]);
         glScissor(cx, cy, cell, cell);
         glPushMatrix();
-        CoreMatrix(i);
+        CoreMatrix(view, i);
         glLightfv(GL_LIGHT0, GL_POSITION, kCoreLight);
         glColor4f(1, 1, 1, 1);
-        SolidSphere(StarCoreRadius(starField.size[i]));
+        SolidSphere(StarCoreRadius(sceneShared.stars.size[i]));
         glPopMatrix();
 
         StarSprite& sprite = sprites.sprites[i];
@@ -129,7 +129,7 @@ bool StarSpritesPrepare(StarSprites& sprites) {
         // The rays reach `size` from the centre at most (a pixel more for
         // the lines' rounding).
         GLdouble lx, ly, lz, hx, hy, hz;
-        const double reach = starField.size[i];
+        const double reach = sceneShared.stars.size[i];
         gluProject(sx - reach, sy - reach, -200, m.model, m.projection, m.viewport, &lx, &ly, &lz);
         gluProject(sx + reach, sy + reach, -200, m.model, m.projection, m.viewport, &hx, &hy, &hz);
         sprite.box[0] = static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - m.viewport[0];
@@ -145,7 +145,7 @@ bool StarSpritesPrepare(StarSprites& sprites) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPopAttrib();
     std::copy(m.viewport, m.viewport + 4, sprites.viewport);
-    sprites.preview = sceneState.preview;
+    sprites.preview = sceneShared.state.preview;
     sprites.valid = true;
     return true;
 }

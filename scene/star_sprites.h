@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "scene/scene_view.h"
 #include "scene/star_field.h"
 
 // The twinkling stars' cores as textured sprites. A core is a lit sphere a
@@ -29,9 +30,10 @@ struct StarSprites {
     bool valid = false;
 };
 
-// Draws the cores again when the window or the mode changed. Returns false
-// when the sprites cannot be made (the cores are then drawn as spheres).
-bool StarSpritesPrepare(StarSprites& sprites);
+// Draws the cores again when the window or the mode changed, for the stars'
+// places in `view` (the view of the current viewport's projection). Returns
+// false when the sprites cannot be made (the cores are then drawn as spheres).
+bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view);
 
 // Lays down the core of star `index` with the current colour (the star's
 // brightness as alpha); in place of SolidSphere inside DrawTwinkleStar.

@@ -10,13 +10,16 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-liberation libpng-dev libjpeg-dev
     libxdamage-dev xvfb xserver-xephyr xauth xdotool x11-utils procps
     libgtk-3-dev imagemagick xdg-utils python3
+    # The Wayland back end, and the headless compositors (weston: one without the
+    # layer shell) and screenshots its tests use.
+    libwayland-dev wayland-protocols libwayland-bin libwayland-egl1 sway grim wayland-utils weston
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
     dpkg-dev fakeroot lintian file desktop-file-utils binutils
     # nocturo-wallpaper and the desktops' services its tests run.
-    libglib2.0-dev libjson-glib-dev libwayland-dev dbus dconf-service dconf-gsettings-backend
+    libglib2.0-dev libjson-glib-dev dbus dconf-service dconf-gsettings-backend
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
-    sway grim x11-apps python3-dbus python3-gi systemd util-linux
+    x11-apps python3-dbus python3-gi systemd util-linux
 )
 
 missing=()

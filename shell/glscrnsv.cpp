@@ -21,6 +21,8 @@ namespace {
 int bInFrame = 0;  // a frame is being drawn: a tick arriving meanwhile is dropped
 SaverInitHook initHookSlot = nullptr;
 SaverFrameHook frameHookSlot = nullptr;
+SaverReshapeHook reshapeHookSlot = nullptr;
+SaverFreeHook freeHookSlot = nullptr;
 const char* runFailure = nullptr;  // why the window mode cannot go on
 
 int NoDialog(HWND) {
@@ -148,6 +150,20 @@ void SaverSetFrameHook(SaverFrameHook hook) {
     }
 }
 
+void SaverSetReshapeHook(SaverReshapeHook hook) {
+    reshapeHookSlot = hook;
+    if (shellState != nullptr && shellState->glWindow != nullptr) {
+        shellState->glWindow->reshapeHook = hook;
+    }
+}
+
+void SaverSetFreeHook(SaverFreeHook hook) {
+    freeHookSlot = hook;
+    if (shellState != nullptr && shellState->glWindow != nullptr) {
+        shellState->glWindow->freeHook = hook;
+    }
+}
+
 uint32_t SaverGetGlWindow() {
     if (shellState == nullptr || shellState->glWindow == nullptr) {
         return 0;
@@ -188,6 +204,12 @@ SaverInitHook SaverCurrentInitHook() {
 }
 SaverFrameHook SaverCurrentFrameHook() {
     return frameHookSlot;
+}
+SaverReshapeHook SaverCurrentReshapeHook() {
+    return reshapeHookSlot;
+}
+SaverFreeHook SaverCurrentFreeHook() {
+    return freeHookSlot;
 }
 
 const char* SaverArgumentText(const char* commandLine) {
@@ -298,6 +320,8 @@ int SaverRunCommand(const SaverCommand& command) {
         case ACTION_HELP:
         case ACTION_VERSION:
             return 0;  // the program prints the texts
+        case ACTION_WAYLAND_BACKGROUND:
+        case ACTION_WAYLAND_SAVER:  // the program runs them (WaylandRun)
         case ACTION_INVALID:
             break;
     }
@@ -375,6 +399,8 @@ void SaverResetForTests() {
     saverAfterFrameHook = nullptr;
     initHookSlot = nullptr;
     frameHookSlot = nullptr;
+    reshapeHookSlot = nullptr;
+    freeHookSlot = nullptr;
     dialogRunner = NoDialog;
     SaverProcReset();
 }

@@ -29,9 +29,11 @@ enum SaverAction {
     ACTION_FULL_SCREEN,
     ACTION_PREVIEW,  // window: the number read (not yet checked)
     ACTION_TEST_WINDOW,
-    ACTION_CHANGE_PASSWORD,  // window: the number read (0 when none)
-    ACTION_HELP,             // --help, -h: the usage text
-    ACTION_VERSION,          // --version
+    ACTION_CHANGE_PASSWORD,     // window: the number read (0 when none)
+    ACTION_HELP,                // --help, -h: the usage text
+    ACTION_VERSION,             // --version
+    ACTION_WAYLAND_BACKGROUND,  // --wayland-background (shell/wayland_run.h)
+    ACTION_WAYLAND_SAVER,       // --wayland-saver
     ACTION_INVALID,
 };
 
@@ -58,9 +60,9 @@ const char* SaverArgumentText(const char* commandLine);
 SaverCommand SaverParseCommand(const char* argumentText);
 // The program's arguments: when the first one is a word of the screen-saver
 // hack conventions (-root, --root, -window-id, --window-id, --help, -h,
-// --version, --fps, --delay, with one or two dashes) the whole line is read as
-// such options; otherwise the arguments are joined into one text and read by
-// SaverParseCommand.
+// --version, --fps, --delay, --wayland-background, --wayland-saver, with one
+// or two dashes) the whole line is read as such options; otherwise the
+// arguments are joined into one text and read by SaverParseCommand.
 SaverCommand SaverParseArguments(int argc, char** argv);
 // The window a full-screen command is told to draw in: the named window
 // (false when it does not exist); for -root the window XSCREENSAVER_WINDOW
@@ -79,6 +81,8 @@ void SaverSeedRandom();
 // The hooks registered so far (window records copy them when GL starts).
 SaverInitHook SaverCurrentInitHook();
 SaverFrameHook SaverCurrentFrameHook();
+SaverReshapeHook SaverCurrentReshapeHook();
+SaverFreeHook SaverCurrentFreeHook();
 
 // The frame tick of the main window (WM_TIMER).
 void SaverFrameTick();

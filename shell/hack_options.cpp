@@ -21,6 +21,8 @@ constexpr int kOptionHelp = 'h';
 constexpr int kOptionVersion = 'V';
 constexpr int kOptionFps = 'f';
 constexpr int kOptionDelay = 'd';
+constexpr int kOptionWaylandBackground = 'B';
+constexpr int kOptionWaylandSaver = 'S';
 
 const option kHackOptions[] = {
     {"root", no_argument, nullptr, kOptionRoot},
@@ -29,6 +31,8 @@ const option kHackOptions[] = {
     {"version", no_argument, nullptr, kOptionVersion},
     {"fps", no_argument, nullptr, kOptionFps},
     {"delay", required_argument, nullptr, kOptionDelay},
+    {"wayland-background", no_argument, nullptr, kOptionWaylandBackground},
+    {"wayland-saver", no_argument, nullptr, kOptionWaylandSaver},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -80,6 +84,8 @@ SaverCommand ParseHackOptions(int argc, char** argv) {
     command.action = ACTION_FULL_SCREEN;
     command.host = HOST_ROOT;
     bool help = false, version = false;
+    SaverAction wayland = ACTION_INVALID;  // none asked for
+    bool hostNamed = false;
 
     // getopt_long_only takes "-root" as well as "--root"; it reorders the
     // array it is given, so it works on a copy.
@@ -94,6 +100,7 @@ SaverCommand ParseHackOptions(int argc, char** argv) {
         }
         switch (c) {
             case kOptionRoot:
+                hostNamed = true;
                 if (command.host != HOST_WINDOW) {
                     command.host = HOST_ROOT;
                 }
@@ -103,6 +110,7 @@ SaverCommand ParseHackOptions(int argc, char** argv) {
                 if (id == 0) {
                     return Invalid(optarg);
                 }
+                hostNamed = true;
                 command.host = HOST_WINDOW;
                 command.window = id;
                 break;
@@ -126,6 +134,17 @@ SaverCommand ParseHackOptions(int argc, char** argv) {
                 command.framePeriodMs = static_cast<UINT>((us + 500) / 1000);
                 break;
             }
+            case kOptionWaylandBackground:
+            case kOptionWaylandSaver: {
+                const SaverAction asked =
+                    c == kOptionWaylandSaver ? ACTION_WAYLAND_SAVER : ACTION_WAYLAND_BACKGROUND;
+                // One Wayland way of running, and no X11 window beside it.
+                if (wayland != ACTION_INVALID && wayland != asked) {
+                    return Invalid(args[static_cast<size_t>(optind - 1)]);
+                }
+                wayland = asked;
+                break;
+            }
             default:  // an unknown word, or a value missing at the end
                 return Invalid(args[static_cast<size_t>(optind - 1)]);
         }
@@ -133,10 +152,16 @@ SaverCommand ParseHackOptions(int argc, char** argv) {
     if (optind < argc) {
         return Invalid(args[static_cast<size_t>(optind)]);
     }
+    if (wayland != ACTION_INVALID && hostNamed) {
+        return Invalid(wayland == ACTION_WAYLAND_SAVER ? "--wayland-saver"
+                                                       : "--wayland-background");
+    }
     if (help) {
         command.action = ACTION_HELP;
     } else if (version) {
         command.action = ACTION_VERSION;
+    } else if (wayland != ACTION_INVALID) {
+        command.action = wayland;
     }
     return command;
 }

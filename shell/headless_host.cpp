@@ -3,6 +3,8 @@
 namespace {
 SaverInitHook initHook = nullptr;
 SaverFrameHook frameHook = nullptr;
+SaverReshapeHook reshapeHook = nullptr;
+SaverFreeHook freeHook = nullptr;
 int preview = 0;
 SaverViewport viewportList[kSaverMaxViewports];
 int viewportCount = 0;
@@ -14,6 +16,12 @@ void SaverSetInitHook(SaverInitHook hook) {
 }
 void SaverSetFrameHook(SaverFrameHook hook) {
     frameHook = hook;
+}
+void SaverSetReshapeHook(SaverReshapeHook hook) {
+    reshapeHook = hook;
+}
+void SaverSetFreeHook(SaverFreeHook hook) {
+    freeHook = hook;
 }
 uint32_t SaverGetGlWindow() {
     return 0;
@@ -53,4 +61,10 @@ SaverInitHook HeadlessInitHook() {
 }
 SaverFrameHook HeadlessFrameHook() {
     return frameHook;
+}
+SaverReshapeHook HeadlessReshapeHook() {
+    return reshapeHook;
+}
+SaverFreeHook HeadlessFreeHook() {
+    return freeHook;
 }

@@ -15,6 +15,7 @@
 #include "shell/glscrnsv.h"
 #include "shell/palette.h"
 #include "shell/use_in_xscreensaver.h"
+#include "shell/wayland_run.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ int RunSettingsDialog(HWND owner) {
 }
 
 const char kUsageLine[] =
-    "usage: %s [-root | -window-id ID] [--fps] [--delay USECS] | s | p ID | w | c "
-    "(--help for more)\n";
+    "usage: %s [-root | -window-id ID | --wayland-background | --wayland-saver] [--fps] "
+    "[--delay USECS] | s | p ID | w | c (--help for more)\n";
 
 const char kHelp[] =
     "Usage: %s [OPTION]...\n"
@@ -55,6 +56,14 @@ const char kHelp[] =
     "  -h, --help               show this text and exit\n"
     "      --version            show the version and exit\n"
     "\n"
+    "Wayland compositors with the layer shell (sway, Hyprland, river, KDE Plasma):\n"
+    "      --wayland-background the live sky as the desktop's background on every\n"
+    "                           output (or behind a layer-shell locker), until\n"
+    "                           SIGTERM or SIGINT\n"
+    "      --wayland-saver      over everything on every output, ended by a key, a\n"
+    "                           button or moving the pointer (for swayidle and\n"
+    "                           the like)\n"
+    "\n"
     "Screen-saver switches (a leading / or - is optional):\n"
     "  s                        full screen in a window of its own, ended by input\n"
     "  p ID, l ID               preview inside the window ID (decimal)\n"
@@ -69,9 +78,13 @@ const char kHelp[] =
     "\n"
     "Example, in the programs list of ~/.xscreensaver:\n"
     "  GL: nocturo -root\n"
+    "and in sway's configuration:\n"
+    "  exec Nocturo.scr --wayland-background\n"
+    "  exec swayidle -w timeout 300 'Nocturo.scr --wayland-saver'\n"
     "\n"
-    "Exit status: 0 after a normal end, 1 without a display, 255 (-1) for a bad\n"
-    "command line.\n";
+    "Exit status: 0 after a normal end, 1 without a display (or, for the Wayland\n"
+    "words, without a usable compositor, or when it goes away), 255 (-1) for a bad\n"
+    "command line or a Wayland word without WAYLAND_DISPLAY.\n";
 
 const char* ProgramName(const char* argv0) {
     if (argv0 == nullptr || *argv0 == '\0') {
@@ -107,6 +120,9 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // The Wayland words never open the X display, whatever DISPLAY says.
+    const bool wayland =
+        command.action == ACTION_WAYLAND_BACKGROUND || command.action == ACTION_WAYLAND_SAVER;
     bool needsDisplay = command.action == ACTION_FULL_SCREEN || command.action == ACTION_PREVIEW ||
                         command.action == ACTION_TEST_WINDOW;
     if (needsDisplay) {
@@ -132,7 +148,13 @@ int main(int argc, char** argv) {
     }
     int status = -1;
     try {
-        status = SaverRunCommand(command);
+        if (wayland) {
+            saverFramePeriodMs = command.framePeriodMs;
+            status = WaylandRun(
+                command.action == ACTION_WAYLAND_SAVER ? WAYLAND_SAVER : WAYLAND_BACKGROUND, name);
+        } else {
+            status = SaverRunCommand(command);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name, error.what());
         return -1;

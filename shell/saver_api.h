@@ -12,12 +12,20 @@ struct SaverContext {
     int32_t iDepthType;     // 1: depth buffer of at least 16 bits, 2: at least 32, else none
 };
 
-// Both hooks take the GL window's handle.
+// The hooks take the handle of the GL surface (the window) they are for,
+// with the GL context current on it: init once when the surface gets its
+// context, frame for every frame (the host presents it afterwards), reshape
+// when the surface's size changes, free before the surface or its context
+// goes. A host with several surfaces calls them for each surface in turn.
 using SaverInitHook = int (*)(uint32_t window);
 using SaverFrameHook = void (*)(uint32_t window);
+using SaverReshapeHook = void (*)(uint32_t window, int width, int height);
+using SaverFreeHook = void (*)(uint32_t window);
 
 void SaverSetInitHook(SaverInitHook hook);
 void SaverSetFrameHook(SaverFrameHook hook);
+void SaverSetReshapeHook(SaverReshapeHook hook);
+void SaverSetFreeHook(SaverFreeHook hook);
 // The GL window's handle, or 0 before it exists.
 uint32_t SaverGetGlWindow();
 // 1 in preview mode.

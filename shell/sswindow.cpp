@@ -277,6 +277,8 @@ int SaverStartGl(SaverWindow* record) {
     }
     record->initHook = SaverCurrentInitHook();
     record->frameHook = SaverCurrentFrameHook();
+    record->reshapeHook = SaverCurrentReshapeHook();
+    record->freeHook = SaverCurrentFreeHook();
     record->glContext = context;
     return 1;
 }
@@ -299,6 +301,9 @@ void SaverResize(SaverWindow* record, int width, int height) {
     record->width = width;
     record->height = height;
     SaverSetViewport(record);
+    if (record->hooksStarted && record->reshapeHook != nullptr) {
+        record->reshapeHook(record->hookArgument, width, height);
+    }
 }
 
 void SaverPresent(SaverWindow* record) {
@@ -316,6 +321,9 @@ void SaverReleaseWindow(SaverWindow* record) {
         if (shellState->mainWindow == record) {
             shellState->mainWindow = nullptr;
         }
+    }
+    if (record->hooksStarted && record->freeHook != nullptr) {
+        record->freeHook(record->hookArgument);  // its context is still current
     }
     if (record->glContext != 0) {
         shellServices->makeCurrent(0, 0);

@@ -18,7 +18,10 @@ struct SaverWindow {
     bool doubleBuffered = false;
     SaverInitHook initHook = nullptr;
     SaverFrameHook frameHook = nullptr;
+    SaverReshapeHook reshapeHook = nullptr;
+    SaverFreeHook freeHook = nullptr;
     uint32_t hookArgument = 0;
+    bool hooksStarted = false;           // the init hook ran: reshape and free apply
     const uint32_t* glConfig = nullptr;  // the shell state's request flags; GL window only
     // A full-screen window of the shell's own shows one picture per monitor.
     bool perMonitor = false;

@@ -70,6 +70,7 @@ void StartGlAndInit(HWND hwnd) {
         shellServices->setPriority(kPriorityHigh);
         record->hookArgument = hwnd;
         record->initHook(hwnd);
+        record->hooksStarted = true;
         shellServices->setPriority(priority);
     }
     SaverSetViewport(record);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/egl_offscreen.h"
+#include "scene/scene_shared.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class BitmapTextTest : public ::testing::Test {
         ASSERT_EQ(TextCreateDefaultFont(), 1);
     }
     void SetUp() override {
-        TextSelectFont(textState.defaultFont);
+        TextSelectFont(sceneShared.text.defaultFont);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, kWidth, 0, kHeight, -1, 1);
@@ -55,7 +56,7 @@ std::string FortyFivePixels() {
         const std::string text = sentence;
         for (size_t n = 1; n <= text.size(); ++n) {
             int32_t cx = 0, cy = 0;
-            FontMeasure(textState.defaultFont, text.substr(0, n).c_str(), &cx, &cy);
+            FontMeasure(sceneShared.text.defaultFont, text.substr(0, n).c_str(), &cx, &cy);
             if (cx == 45)
                 return text.substr(0, n);
         }
@@ -69,10 +70,10 @@ TEST_F(BitmapTextTest, ListOneIsReservedBeforeAnyOtherList) {
     EXPECT_NE(other, 0u);
     EXPECT_NE(other, kTextList);
     glDeleteLists(other, 1);
-    ASSERT_NE(textState.defaultFont, nullptr);
-    EXPECT_EQ(textState.defaultFont->height, 16);
-    EXPECT_EQ(textState.defaultFont->weight, 400);
-    EXPECT_EQ(textState.current, textState.defaultFont);
+    ASSERT_NE(sceneShared.text.defaultFont, nullptr);
+    EXPECT_EQ(sceneShared.text.defaultFont->height, 16);
+    EXPECT_EQ(sceneShared.text.defaultFont->weight, 400);
+    EXPECT_EQ(sceneShared.text.current, sceneShared.text.defaultFont);
 }
 
 TEST_F(BitmapTextTest, FortyFivePixelStringIsASixtyFourPixelBitmapDrawnWithinItsExtent) {
@@ -84,7 +85,7 @@ TEST_F(BitmapTextTest, FortyFivePixelStringIsASixtyFourPixelBitmapDrawnWithinIts
     const TextSize extent = TextMeasure(text.c_str());
     EXPECT_EQ(extent.cx, 45);
     EXPECT_EQ(extent.cy, 16);
-    EXPECT_EQ(textState.last.cx, 45);
+    EXPECT_EQ(sceneShared.text.last.cx, 45);
 
     glColor3f(1.0f, 1.0f, 0.0f);
     glRasterPos2i(10, 20);
@@ -153,9 +154,9 @@ TEST_F(BitmapTextTest, EmptyStringsAndMissingFontsDrawNothing) {
 
 TEST_F(BitmapTextTest, SelectingAFontReturnsThePreviousOneAndChangesTheSize) {
     TextFont* title = TextCreateFont(18, 600, "Arial");
-    EXPECT_EQ(TextSelectFont(title), textState.defaultFont);
+    EXPECT_EQ(TextSelectFont(title), sceneShared.text.defaultFont);
     EXPECT_EQ(TextMeasure("Sun:").cy, 18);
-    EXPECT_EQ(TextSelectFont(textState.defaultFont), title);
+    EXPECT_EQ(TextSelectFont(sceneShared.text.defaultFont), title);
     EXPECT_EQ(TextMeasure("Sun:").cy, 16);
 }
 

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris/observer.h"
 #include "platform/egl_offscreen.h"
 #include "platform/time_zone.h"
 #include "scene/moon_cache.h"
 #include "scene/overlay.h"
 #include "scene/scene_lifecycle.h"
 
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
 #include "shell/headless_host.h"
@@ -76,14 +75,11 @@ class FrameCache : public ::testing::Test {
 
     OffscreenContext offscreen;
     std::vector<uint8_t> pixels;
-    // The scene's start-up and some tests move the observer; it is put back.
-    const Observer savedObserver = observer;
 
     void TearDown() override {
-        sceneDirectDrawing = false;
+        sceneShared.directDrawing = false;
         HeadlessSetBackBufferKept(0);
         OffscreenContextDestroy(offscreen);
-        observer = savedObserver;
     }
 
     // The saver's start-up on a fresh context at `at`, with the made-up picture.
@@ -95,11 +91,9 @@ class FrameCache : public ::testing::Test {
         glViewport(0, 0, width, height);
         HeadlessSetPreview(preview ? 1 : 0);
         SolidSphereForget();
-        sceneState = SceneState{};
-        // The caption fades with the frames drawn since the process started.
-        overlayState.captionFrames = 0;
-        overlayState.captionAlpha = 0.0;
-        sceneDirectDrawing = direct;
+        sceneShared.state = SceneState{};
+        // Each start gives the surface a new record: its caption starts again.
+        sceneShared.directDrawing = direct;
         SceneOptions options = SceneReadOptions();
         (preview ? options.smallPicture : options.largePicture) = picture;
         options.place.latitude = 51.5;
@@ -110,7 +104,7 @@ class FrameCache : public ::testing::Test {
 
     // A drawn frame (in preview the odd frames draw nothing).
     void DrawFrame() {
-        if (sceneState.preview && (sceneState.frameCounter & 1) == 0) {
+        if (sceneShared.state.preview && (SceneSurfaceOf(0)->frameCounter & 1) == 0) {
             SceneFrame(0);
         }
         SceneFrame(0);
@@ -289,9 +283,9 @@ TEST_F(FrameCache, CachedMoonFollowsTheLightAndTheWindow) {
 TEST_F(FrameCache, SkyViewIsCachedAndTheTurnDrawsTheMoonAgain) {
     auto southern = [&](bool direct) {
         Start(kQuarter, 640, 512, false, true, direct);
-        observer.latitude = -33.87;
-        observer.longitude = 151.21;
-        sceneState.skyView = true;
+        sceneShared.observer.latitude = -33.87;
+        sceneShared.observer.longitude = 151.21;
+        sceneShared.state.skyView = true;
         return Run(40);
     };
     const auto cached = southern(false);
@@ -302,7 +296,7 @@ TEST_F(FrameCache, SkyViewIsCachedAndTheTurnDrawsTheMoonAgain) {
         SceneFrame(0);
     }
     EXPECT_EQ(SceneCacheDrawCounts().moon, 1);
-    sceneState.skyView = true;
+    sceneShared.state.skyView = true;
     SceneFrame(0);
     EXPECT_EQ(SceneCacheDrawCounts().moon, 2);
     for (int i = 0; i < 40; ++i) {

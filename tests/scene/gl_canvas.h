@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/egl_offscreen.h"
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_view.h"
 #include "scene/solid_sphere.h"
 
@@ -28,12 +28,13 @@ class GlCanvas : public ::testing::Test {
     OffscreenContext offscreen;
     std::vector<uint8_t> pixels;
     GLUquadric* quadric = nullptr;
+    SceneView view;  // the view of the canvas's projection
 
     void SetUp() override {
-        sceneState = SceneState{};
+        sceneShared.state = SceneState{};
         ASSERT_EQ(OffscreenContextCreate(offscreen, kWidth, kHeight), 1);
         SolidSphereForget();
-        SceneSetUpProjection();
+        view = SceneSetUpProjection();
         glEnable(GL_DEPTH_TEST);
         SceneSetUpLight();
         quadric = gluNewQuadric();
@@ -51,8 +52,8 @@ class GlCanvas : public ::testing::Test {
     }
 
     void ClearToSky() {
-        glClearColor(sceneState.skyColour[0], sceneState.skyColour[1], sceneState.skyColour[2],
-                     1.0f);
+        glClearColor(sceneShared.state.skyColour[0], sceneShared.state.skyColour[1],
+                     sceneShared.state.skyColour[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 

@@ -45,6 +45,9 @@ const Box kCaption{kWidth / 2, 0, kWidth, kHeight / 10};           // lower righ
 
 class OverlayGlTest : public ::testing::Test {
   protected:
+    static inline OverlayState overlayState;  // the caption's fade
+    static inline OverlayFonts fonts;         // the fonts of the last picture drawn
+
     static void SetUpTestSuite() {
         ASSERT_EQ(OffscreenContextCreate(context, kWidth, kHeight), 1);
         ASSERT_EQ(TextCreateDefaultFont(), 1);
@@ -89,7 +92,8 @@ class OverlayGlTest : public ::testing::Test {
         glDisable(GL_BLEND);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        OverlayDraw(in);
+        OverlayDraw(in, overlayState);
+        fonts = OverlayFontsFor(in);
         Picture picture;
         EXPECT_EQ(OffscreenReadPixels(context, picture.rgba), 1);
         return picture;
@@ -169,14 +173,13 @@ TEST_F(OverlayGlTest, EnglishOverlayKeepsToItsFourRegions) {
         in.placeDefaulted = defaulted;
         const Picture picture = Draw(in, 0);
         CheckRegions(picture, defaulted);
-        EXPECT_TRUE(Shows(picture, overlayState.titleFont, "Sun:", kSections));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "06:15", kSections));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Your coordinates:", kCoordinates));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Friday, December 11, 2026", kClock));
-        EXPECT_TRUE(Shows(picture, overlayState.titleFont, "9:05:07 PM", kClock));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, kCaptionText, kCaption));
-        EXPECT_EQ(Shows(picture, overlayState.bodyFont, "Set up your own location!", kCoordinates),
-                  defaulted);
+        EXPECT_TRUE(Shows(picture, fonts.title, "Sun:", kSections));
+        EXPECT_TRUE(Shows(picture, fonts.body, "06:15", kSections));
+        EXPECT_TRUE(Shows(picture, fonts.body, "Your coordinates:", kCoordinates));
+        EXPECT_TRUE(Shows(picture, fonts.body, "Friday, December 11, 2026", kClock));
+        EXPECT_TRUE(Shows(picture, fonts.title, "9:05:07 PM", kClock));
+        EXPECT_TRUE(Shows(picture, fonts.body, kCaptionText, kCaption));
+        EXPECT_EQ(Shows(picture, fonts.body, "Set up your own location!", kCoordinates), defaulted);
     }
 }
 
@@ -187,18 +190,18 @@ TEST_F(OverlayGlTest, RussianOverlayDrawsCyrillicTexts) {
         const Picture picture = Draw(in, 1);
         CheckRegions(picture, defaulted);
         // "Солнце:", "Луна:", "восход" and "Ваши координаты:" in Cyrillic.
-        EXPECT_TRUE(Shows(picture, overlayState.titleFont, "\xD1\xEE\xEB\xED\xF6\xE5:", kSections));
-        EXPECT_TRUE(Shows(picture, overlayState.titleFont, "\xCB\xF3\xED\xE0:", kSections));
-        EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "\xE2\xEE\xF1\xF5\xEE\xE4", kSections));
+        EXPECT_TRUE(Shows(picture, fonts.title, "\xD1\xEE\xEB\xED\xF6\xE5:", kSections));
+        EXPECT_TRUE(Shows(picture, fonts.title, "\xCB\xF3\xED\xE0:", kSections));
+        EXPECT_TRUE(Shows(picture, fonts.body, "\xE2\xEE\xF1\xF5\xEE\xE4", kSections));
         EXPECT_TRUE(
-            Shows(picture, overlayState.bodyFont,
+            Shows(picture, fonts.body,
                   "\xC2\xE0\xF8\xE8 \xEA\xEE\xEE\xF0\xE4\xE8\xED\xE0\xF2\xFB:", kCoordinates));
-        EXPECT_FALSE(Shows(picture, overlayState.titleFont, "Sun:", kSections));
+        EXPECT_FALSE(Shows(picture, fonts.title, "Sun:", kSections));
         // "пятница, 11 декабря 2026 г." and the 24-hour time.
         EXPECT_TRUE(Shows(
-            picture, overlayState.bodyFont,
+            picture, fonts.body,
             "\xEF\xFF\xF2\xED\xE8\xF6\xE0, 11 \xE4\xE5\xEA\xE0\xE1\xF0\xFF 2026 \xE3.", kClock));
-        EXPECT_TRUE(Shows(picture, overlayState.titleFont, "21:05:07", kClock));
+        EXPECT_TRUE(Shows(picture, fonts.title, "21:05:07", kClock));
     }
 }
 
@@ -209,19 +212,19 @@ TEST_F(OverlayGlTest, StillPictureShowsTheTimeToTheMinute) {
     in.stillPicture = true;
     Picture picture = Draw(in, 0);
     CheckRegions(picture, false);
-    EXPECT_TRUE(Shows(picture, overlayState.titleFont, "as of 9:05 PM", kClock));
-    EXPECT_TRUE(Shows(picture, overlayState.bodyFont, "Friday, December 11, 2026", kClock));
-    EXPECT_FALSE(Shows(picture, overlayState.titleFont, "9:05:07 PM", kClock));
+    EXPECT_TRUE(Shows(picture, fonts.title, "as of 9:05 PM", kClock));
+    EXPECT_TRUE(Shows(picture, fonts.body, "Friday, December 11, 2026", kClock));
+    EXPECT_FALSE(Shows(picture, fonts.title, "9:05:07 PM", kClock));
     picture = Draw(in, 1);
-    EXPECT_TRUE(Shows(picture, overlayState.titleFont, "\xED\xE0 21:05", kClock));  // "на 21:05"
-    EXPECT_FALSE(Shows(picture, overlayState.titleFont, "21:05:07", kClock));
+    EXPECT_TRUE(Shows(picture, fonts.title, "\xED\xE0 21:05", kClock));  // "на 21:05"
+    EXPECT_FALSE(Shows(picture, fonts.title, "21:05:07", kClock));
 }
 
 TEST_F(OverlayGlTest, PreviewDrawsOnlyTheOpaqueCaptionAtTheLowerLeft) {
     OverlayInputs in = Inputs();
     in.preview = true;
     in.placeDefaulted = true;
-    overlayState = OverlayState{};  // the fonts are made for the preview
+    overlayState = OverlayState{};
     const Picture picture = Draw(in, 0);
     int caption = 0, other = 0;
     const Box lowerLeft{0, 0, kWidth / 4, kHeight / 10};
@@ -235,9 +238,9 @@ TEST_F(OverlayGlTest, PreviewDrawsOnlyTheOpaqueCaptionAtTheLowerLeft) {
     EXPECT_GT(caption, 100);
     EXPECT_EQ(other, 0);
     EXPECT_EQ(overlayState.captionAlpha, 1.0);
-    EXPECT_EQ(overlayState.titleFont, nullptr);
-    ASSERT_NE(overlayState.bodyFont, nullptr);
-    EXPECT_EQ(overlayState.bodyFont->height, 14);
+    EXPECT_EQ(fonts.title, nullptr);
+    ASSERT_NE(fonts.body, nullptr);
+    EXPECT_EQ(fonts.body->height, 14);
 }
 
 TEST_F(OverlayGlTest, WithoutTextOnlyTheCaptionIsDrawnAndTheStateIsRestored) {

@@ -5,6 +5,7 @@
 
 #include "scene/moon_pass.h"
 #include "scene/moon_picture.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
 #include "scene/star_field.h"
@@ -64,11 +65,11 @@ TEST_F(SceneTextureUpload, LargePictureMakesAllThreeTextures) {
     WritePicture(path, {2048, 1024}, PatternPixels(2048, 1024));
     BuildSceneTextures(false, path.c_str(), "null");
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(Width(sceneTextures.moonTexture), 1024);
-    EXPECT_EQ(Width(sceneTextures.limbGlowTexture), 256);
-    EXPECT_EQ(Width(sceneTextures.flareGlowTexture), 32);
+    EXPECT_EQ(Width(sceneShared.textures.moonTexture), 1024);
+    EXPECT_EQ(Width(sceneShared.textures.limbGlowTexture), 256);
+    EXPECT_EQ(Width(sceneShared.textures.flareGlowTexture), 32);
     GLint filter = 0;
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.moonTexture);
+    glBindTexture(GL_TEXTURE_2D, sceneShared.textures.moonTexture);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(filter, GL_LINEAR);
 
@@ -83,15 +84,15 @@ TEST_F(SceneTextureUpload, PreviewHasNoLimbGlowAndAMissingPictureNoMoonTexture) 
     const std::string path = folder + "/small.bmp";
     WritePicture(path, {256, 128}, PatternPixels(256, 128));
     BuildSceneTextures(true, "null", path.c_str());
-    EXPECT_EQ(Width(sceneTextures.moonTexture), 256);
-    EXPECT_EQ(Width(sceneTextures.limbGlowTexture), 0);
-    EXPECT_EQ(Width(sceneTextures.flareGlowTexture), 32);
+    EXPECT_EQ(Width(sceneShared.textures.moonTexture), 256);
+    EXPECT_EQ(Width(sceneShared.textures.limbGlowTexture), 0);
+    EXPECT_EQ(Width(sceneShared.textures.flareGlowTexture), 32);
 
     BuildSceneTextures(false, (folder + "/absent.bmp").c_str(), path.c_str());
-    EXPECT_EQ(sceneTextures.pixelCount, 0);
-    EXPECT_EQ(Width(sceneTextures.moonTexture), 0);
-    EXPECT_EQ(Width(sceneTextures.limbGlowTexture), 256);
-    EXPECT_EQ(Width(sceneTextures.flareGlowTexture), 32);
+    EXPECT_EQ(sceneShared.textures.pixelCount, 0);
+    EXPECT_EQ(Width(sceneShared.textures.moonTexture), 0);
+    EXPECT_EQ(Width(sceneShared.textures.limbGlowTexture), 256);
+    EXPECT_EQ(Width(sceneShared.textures.flareGlowTexture), 32);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 }
 
@@ -157,7 +158,7 @@ TEST_F(MoonLighting, TextureShowsTheNearSideAndSoftensTheEdge) {
     }
     WritePicture(path, {2048, 1024}, picture);
     BuildSceneTextures(false, path.c_str(), "null");
-    ASSERT_GT(sceneTextures.pixelCount, 0);
+    ASSERT_GT(sceneShared.textures.pixelCount, 0);
     DrawMoon(0, 0, kFar);
     EXPECT_GT(At(kCentreX + 10, kCentreY).Grey(), 200);  // west of the centre: white
     EXPECT_LT(At(kCentreX - 30, kCentreY).Grey(), 40);   // map columns < W/8: dark, left
@@ -180,9 +181,9 @@ class StarDrawing : public GlCanvas {
     // Puts star i on a grid away from the flare's start and the Moon.
     static void PlaceOnGrid() {
         for (int32_t i = 0; i < kTwinkleStars; ++i) {
-            starField.x[i] = 5 + (i % 10) * 2.5;
-            starField.y[i] = 55 + (i / 10) * 4.5;
-            starField.size[i] = 0.9;
+            sceneShared.stars.x[i] = 5 + (i % 10) * 2.5;
+            sceneShared.stars.y[i] = 55 + (i / 10) * 4.5;
+            sceneShared.stars.size[i] = 0.9;
         }
     }
 };
@@ -190,12 +191,12 @@ class StarDrawing : public GlCanvas {
 TEST_F(StarDrawing, EveryStarShowsInFullScreenAndTheFirstFifthInPreview) {
     PlaceOnGrid();
     for (const bool preview : {false, true}) {
-        sceneState.preview = preview;
+        sceneShared.state.preview = preview;
         ClearToSky();
-        StarPass(quadric);
+        StarPass(quadric, view);
         Read();
         for (int32_t i = 0; i < kTwinkleStars; ++i) {
-            const int grey = BrightestNear(starField.x[i], starField.y[i], 0.5);
+            const int grey = BrightestNear(sceneShared.stars.x[i], sceneShared.stars.y[i], 0.5);
             if (!preview || i < kTwinkleStars / 5) {
                 EXPECT_GT(grey, kSkyGrey + 40) << "star " << i << " preview " << preview;
             } else {
@@ -209,8 +210,8 @@ TEST_F(StarDrawing, EveryStarShowsInFullScreenAndTheFirstFifthInPreview) {
 
 TEST_F(StarDrawing, FlareAppearsOnTheFourteenthTickAtItsStartPlace) {
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        starField.x[i] = 120;  // out of the way
-        starField.y[i] = 95;
+        sceneShared.stars.x[i] = 120;  // out of the way
+        sceneShared.stars.y[i] = 95;
     }
     // Nothing there until the 14th tick opens the window; from then on the
     // flare swells at (20, 30).
@@ -218,7 +219,7 @@ TEST_F(StarDrawing, FlareAppearsOnTheFourteenthTickAtItsStartPlace) {
     for (int tick = 1; tick <= 40; ++tick) {
         StarAnimationStep();
         ClearToSky();
-        StarPass(quadric);
+        StarPass(quadric, view);
         Read();
         const int grey = BrightestNear(20, 30, 1.0);
         if (tick < 14) {
@@ -230,11 +231,11 @@ TEST_F(StarDrawing, FlareAppearsOnTheFourteenthTickAtItsStartPlace) {
     }
     EXPECT_GT(previous, kSkyGrey + 20);
     // At the height of the flare the glow is wide and bright.
-    while (starField.animationClock < 1.0) {
+    while (sceneShared.stars.animationClock < 1.0) {
         StarAnimationStep();
     }
     ClearToSky();
-    StarPass(quadric);
+    StarPass(quadric, view);
     Read();
     EXPECT_GT(BrightestNear(20, 30, 0.5), 150);
     EXPECT_GT(At(20 + 4, 30).Grey(), kSkyGrey + 10);  // inside the glow sphere of radius 8
@@ -243,11 +244,11 @@ TEST_F(StarDrawing, FlareAppearsOnTheFourteenthTickAtItsStartPlace) {
 
 TEST_F(StarDrawing, MoonHidesTheStarsBehindIt) {
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        starField.x[i] = kCentreX;
-        starField.y[i] = kCentreY;
-        starField.size[i] = 0.9;
+        sceneShared.stars.x[i] = kCentreX;
+        sceneShared.stars.y[i] = kCentreY;
+        sceneShared.stars.size[i] = 0.9;
     }
-    StarPass(quadric);
+    StarPass(quadric, view);
     const double sun[3] = {0, 0, -kFar};
     MoonPass(quadric, sun);
     Read();
@@ -283,7 +284,7 @@ TEST_F(StarDrawing, CullingTheFarHalfOfASphereChangesNoPixel) {
             glPopMatrix();
         }
         glDisable(GL_LIGHT0);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.flareGlowTexture);
+        glBindTexture(GL_TEXTURE_2D, sceneShared.textures.flareGlowTexture);
         for (const double glow : {0.4, 3.0, 20.0}) {
             glPushMatrix();
             glTranslated(glow < 10 ? 20 + 40 * glow : 80, 45, -170);

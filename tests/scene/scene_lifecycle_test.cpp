@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "ephemeris/observer.h"
 #include "platform/egl_offscreen.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "scene/moon_pass.h"
 #include "scene/overlay.h"
 #include "scene/scene_lifecycle.h"
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
 #include "scene/star_field.h"
@@ -30,11 +29,9 @@ class SceneLifecycleTest : public ::testing::Test {
   protected:
     OffscreenContext offscreen;
     std::vector<uint8_t> pixels;
-    // SceneInit moves the observer to the stored place; it is put back.
-    const Observer savedObserver = observer;
 
     void SetUp() override {
-        sceneState = SceneState{};
+        sceneShared = SceneShared{};  // a fresh process: no surface, no shared part yet
         MessageReset();
         HeadlessSetPreview(0);
         ASSERT_EQ(OffscreenContextCreate(offscreen, kWidth, kHeight), 1);
@@ -45,7 +42,6 @@ class SceneLifecycleTest : public ::testing::Test {
         HeadlessSetViewports(nullptr, 0);
         OffscreenContextDestroy(offscreen);
         MessageReset();
-        observer = savedObserver;
     }
     void PaintRed() {
         glClearColor(1, 0, 0, 1);
@@ -74,13 +70,57 @@ TEST_F(SceneLifecycleTest, ConfigureHandsTheShellHooksThatStartAndDrawTheScene) 
     ASSERT_EQ(TimerNextDueIn(GetTickCount()), -1);  // no timer yet
     EXPECT_EQ(HeadlessInitHook()(0), 1);
     EXPECT_GE(TimerNextDueIn(GetTickCount()), 0);
-    sceneState.placeDefaulted = false;  // no red warning: any red left is unpainted
+    sceneShared.state.placeDefaulted = false;  // no red warning: any red left is unpainted
     PaintRed();
     HeadlessFrameHook()(0);
     int red = 0, sky = 0;
     Count(&red, &sky);
     EXPECT_EQ(red, 0);
     EXPECT_GT(sky, 0);
+}
+
+// A host with two surfaces on one context: each surface keeps its own
+// caches, size, frame count and caption; the sky report of a frame time
+// serves both; freeing one leaves the other drawing.
+TEST_F(SceneLifecycleTest, SurfacesKeepTheirOwnRecordsAndShareTheFrameTime) {
+    SaverConfigure();
+    ASSERT_NE(HeadlessReshapeHook(), nullptr);
+    ASSERT_NE(HeadlessFreeHook(), nullptr);
+    ASSERT_EQ(HeadlessInitHook()(1), 1);
+    ASSERT_EQ(HeadlessInitHook()(2), 1);
+    HeadlessReshapeHook()(1, kWidth, kHeight);
+    HeadlessReshapeHook()(2, kWidth / 2, kHeight / 2);
+    constexpr int kFrames = 6;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        HeadlessFrameHook()(1);
+        // The report of this tick was refreshed by the first surface only.
+        EXPECT_EQ(sceneShared.skyReading.window, 1u) << frame;
+        HeadlessFrameHook()(2);
+        EXPECT_EQ(sceneShared.skyReading.window, 1u) << frame;
+        SceneTick(0, 0, 0, 0);
+    }
+    for (uint32_t window : {1u, 2u}) {
+        const SceneSurface* surface = SceneSurfaceOf(window);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->frameCounter, kFrames - 1);
+        ASSERT_EQ(surface->pictures.size(), 1u);
+        EXPECT_EQ(surface->pictures[0].overlay.captionFrames, kFrames);
+        // One Moon and one set of star cores per surface, drawn once: a
+        // cache shared between the two sizes would be drawn again each frame.
+        EXPECT_EQ(SceneCacheDrawCounts(window).moon, 1) << window;
+        EXPECT_EQ(SceneCacheDrawCounts(window).starCores, 1) << window;
+    }
+    EXPECT_EQ(SceneSurfaceOf(2)->pictures[0].viewport[2], kWidth / 2);
+    HeadlessFreeHook()(2);
+    EXPECT_EQ(SceneSurfaceOf(2), nullptr);
+    HeadlessFrameHook()(2);  // a surface that went draws nothing
+    sceneShared.state.placeDefaulted = false;
+    PaintRed();
+    HeadlessFrameHook()(1);
+    int red = 0, sky = 0;
+    Count(&red, &sky);
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(SceneCacheDrawCounts(1).moon, 1);
 }
 
 TEST_F(SceneLifecycleTest, InitShowsTheWholeWorldOnTheWindowNorthUp) {
@@ -92,7 +132,7 @@ TEST_F(SceneLifecycleTest, InitShowsTheWholeWorldOnTheWindowNorthUp) {
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const double w = sceneState.worldWidth, h = sceneState.worldHeight;
+    const double w = sceneShared.state.worldWidth, h = sceneShared.state.worldHeight;
     struct Quarter {
         double x0, y0;
         uint8_t r, g, b;
@@ -145,8 +185,8 @@ TEST_F(SceneLifecycleTest, InitHidesWhatIsDrawnBehindWhatIsAlreadyThere) {
     square(20, -190, 0, 255);
     ASSERT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
     auto at = [&](double x, double y) {
-        const int column = static_cast<int>(x / sceneState.worldWidth * kWidth);
-        const int row = kHeight - 1 - static_cast<int>(y / sceneState.worldHeight * kHeight);
+        const int column = static_cast<int>(x / sceneShared.state.worldWidth * kWidth);
+        const int row = kHeight - 1 - static_cast<int>(y / sceneShared.state.worldHeight * kHeight);
         const uint8_t* p = &pixels[static_cast<size_t>((row * kWidth + column) * 4)];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
@@ -174,7 +214,7 @@ TEST_F(SceneLifecycleTest, InitLightsTheMoonFromTheSunAndLeavesTheNightSideToThe
 
     // Pixels on the disc, with the sine of the angle between their normal
     // and the line of sight.
-    const double scale = kWidth / sceneState.worldWidth;
+    const double scale = kWidth / sceneShared.state.worldWidth;
     double centre[3];
     MoonCentre(centre);
     const double nightGrey = kNightLevelFullMoon * 255;
@@ -215,26 +255,26 @@ TEST_F(SceneLifecycleTest, InitStartsTheAnimationTimerThatStepsTheStars) {
     const int dueIn = TimerNextDueIn(GetTickCount());
     EXPECT_GE(dueIn, 0);
     EXPECT_LE(dueIn, static_cast<int>(kSceneTickPeriodMs));
-    const double clock = starField.animationClock;
+    const double clock = sceneShared.stars.animationClock;
     MSG msg;
     ASSERT_EQ(GetMessageA(&msg), 1);
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.hwnd, 0u);
     EXPECT_EQ(msg.wParam, SceneTimerId());
     DispatchMessageA(&msg);
-    EXPECT_GT(starField.animationClock, clock);
+    EXPECT_GT(sceneShared.stars.animationClock, clock);
 }
 
 TEST_F(SceneLifecycleTest, EveryFrameStartsFromTheSkyColour) {
     SceneInit(0);
     // The test store holds no place; without the red warning that brings,
     // any red left is paint the frame failed to clear.
-    sceneState.placeDefaulted = false;
+    sceneShared.state.placeDefaulted = false;
     int red = 0, sky = 0;
     for (int frame = 0; frame < 3; ++frame) {
         PaintRed();
         SceneFrame(0);
-        EXPECT_EQ(sceneState.frameCounter, frame);
+        EXPECT_EQ(SceneSurfaceOf(0)->frameCounter, frame);
         Count(&red, &sky);
         EXPECT_EQ(red, 0) << frame;
         EXPECT_GT(sky, 0) << frame;
@@ -249,7 +289,7 @@ TEST_F(SceneLifecycleTest, PreviewDrawsNothingOnOddFrames) {
     for (int frame = 0; frame < 4; ++frame) {
         PaintRed();
         SceneFrame(0);
-        EXPECT_EQ(sceneState.frameCounter, frame);
+        EXPECT_EQ(SceneSurfaceOf(0)->frameCounter, frame);
         Count(&red, &sky);
         if (frame % 2 == 1) {
             EXPECT_EQ(red, kWidth * kHeight) << frame;
@@ -262,13 +302,13 @@ TEST_F(SceneLifecycleTest, PreviewDrawsNothingOnOddFrames) {
 TEST_F(SceneLifecycleTest, PreviewKeepsItsRhythmWhenTheCounterWraps) {
     HeadlessSetPreview(1);
     SceneInit(0);
-    sceneState.frameCounter = INT32_MAX - 1;  // the next frame is odd
+    SceneSurfaceOf(0)->frameCounter = INT32_MAX - 1;  // the next frame is odd
     int red = 0, sky = 0;
     const int32_t expected[3] = {INT32_MAX, INT32_MIN, INT32_MIN + 1};
     for (int step = 0; step < 3; ++step) {
         PaintRed();
         SceneFrame(0);
-        EXPECT_EQ(sceneState.frameCounter, expected[step]);
+        EXPECT_EQ(SceneSurfaceOf(0)->frameCounter, expected[step]);
         Count(&red, &sky);
         // Odd, even, odd: only the even frame draws.
         EXPECT_EQ(red == 0, step == 1) << step;
@@ -284,16 +324,19 @@ TEST_F(SceneLifecycleTest, OnePicturePerViewportWithTheCaptionAdvancedOncePerFra
     const SaverViewport halves[2] = {{0, 0, 80, 128}, {80, 0, 80, 128}};
     HeadlessSetViewports(halves, 2);
     SceneInit(0);
-    sceneState.showStars = false;
-    sceneState.showText = false;  // the caption alone, not drawn before frame 4
-    overlayState = OverlayState{};
+    sceneShared.state.showStars = false;
+    sceneShared.state.showText = false;  // the caption alone, not drawn before frame 4
     auto isSky = [&](int x, int y) {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
         return p[0] == 5 && p[1] == 10 && p[2] == 30;
     };
     for (int frame = 0; frame < 2; ++frame) {
         SceneFrame(0);
-        EXPECT_EQ(overlayState.captionFrames, frame + 1);
+        const SceneSurface* surface = SceneSurfaceOf(0);
+        ASSERT_EQ(surface->pictures.size(), 2u);
+        for (const ScenePicture& picture : surface->pictures) {
+            EXPECT_EQ(picture.overlay.captionFrames, frame + 1);
+        }
     }
     ASSERT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
     // A Moon in the middle of each half, 0.765 of its width across, and

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "scene/scene_state.h"
+#include "scene/scene_shared.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ constexpr int32_t kFlare = kTwinkleStars;  // index of the flare star
 TEST(CreateStarField, ValuesLieInTheirRanges) {
     std::srand(12345);
     CreateStarField();
-    const StarField& f = starField;
+    const StarField& f = sceneShared.stars;
     std::set<double> angles;
     std::set<double> xs;
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
         EXPECT_GE(f.x[i], 0);
-        EXPECT_LT(f.x[i], sceneState.worldWidth);
+        EXPECT_LT(f.x[i], sceneShared.state.worldWidth);
         EXPECT_GE(f.y[i], 0);
-        EXPECT_LT(f.y[i], sceneState.worldHeight);
+        EXPECT_LT(f.y[i], sceneShared.state.worldHeight);
         EXPECT_GE(f.size[i], 0.2);
         EXPECT_LE(f.size[i], 0.9992 + 1e-12);
         EXPECT_GE(f.base[i], 0);
@@ -49,7 +49,7 @@ TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOth
     for (int tick = 1; tick <= kTicks; ++tick) {
         StarAnimationStep();
         for (int32_t i = 0; i < kTwinkleStars; ++i) {
-            seen[static_cast<size_t>(i)].push_back(starField.brightness[i]);
+            seen[static_cast<size_t>(i)].push_back(sceneShared.stars.brightness[i]);
         }
     }
     std::set<int> firstPeaks;
@@ -57,7 +57,7 @@ TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOth
         const std::vector<double>& b = seen[static_cast<size_t>(i)];
         // The samples fall on 80 phases of the twinkle, so they come within
         // a 160th of a twinkle of its lowest and highest points.
-        EXPECT_NEAR(*std::min_element(b.begin(), b.end()), starField.base[i], 1e-3) << i;
+        EXPECT_NEAR(*std::min_element(b.begin(), b.end()), sceneShared.stars.base[i], 1e-3) << i;
         EXPECT_NEAR(*std::max_element(b.begin(), b.end()), 1.0, 1e-3) << i;
         // Peaks: each lies within half a tick of the true one, so the mean
         // spacing of some thirty of them is the period to a few hundredths.
@@ -84,34 +84,34 @@ TEST(StarAnimationStep, FirstFlareStartsOnTheFourteenthTickAtTheStartPlace) {
     CreateStarField();
     for (int tick = 1; tick <= 13; ++tick) {
         StarAnimationStep();
-        ASSERT_EQ(starField.flareSize, 0) << tick;
-        ASSERT_EQ(starField.flareAlpha, 0) << tick;
-        ASSERT_TRUE(starField.flareRepositioned) << tick;
+        ASSERT_EQ(sceneShared.stars.flareSize, 0) << tick;
+        ASSERT_EQ(sceneShared.stars.flareAlpha, 0) << tick;
+        ASSERT_TRUE(sceneShared.stars.flareRepositioned) << tick;
     }
     StarAnimationStep();
-    EXPECT_GT(starField.flareSize, 0);
-    EXPECT_GT(starField.flareAlpha, 0);
-    EXPECT_FALSE(starField.flareRepositioned);
-    EXPECT_EQ(starField.x[kFlare], 20);
-    EXPECT_EQ(starField.y[kFlare], 30);
+    EXPECT_GT(sceneShared.stars.flareSize, 0);
+    EXPECT_GT(sceneShared.stars.flareAlpha, 0);
+    EXPECT_FALSE(sceneShared.stars.flareRepositioned);
+    EXPECT_EQ(sceneShared.stars.x[kFlare], 20);
+    EXPECT_EQ(sceneShared.stars.y[kFlare], 30);
 }
 
 TEST(StarAnimationStep, FlareCycleSwellsMovesOnceAndRecurs) {
     std::srand(99);
     CreateStarField();
-    const double startX = starField.x[kFlare];
+    const double startX = sceneShared.stars.x[kFlare];
     std::vector<double> sizes, alphas, clocks;
     int tick = 0;
     // First window, 0 <= T <= 2, where the flare stays put.
-    while (starField.animationClock < 2.0 - 1e-9 || !starField.flareRepositioned) {
+    while (sceneShared.stars.animationClock < 2.0 - 1e-9 || !sceneShared.stars.flareRepositioned) {
         StarAnimationStep();
         ++tick;
         ASSERT_LT(tick, 1000);
-        if (!starField.flareRepositioned) {
-            ASSERT_EQ(starField.x[kFlare], startX);
-            sizes.push_back(starField.flareSize);
-            alphas.push_back(starField.flareAlpha);
-            clocks.push_back(starField.animationClock);
+        if (!sceneShared.stars.flareRepositioned) {
+            ASSERT_EQ(sceneShared.stars.x[kFlare], startX);
+            sizes.push_back(sceneShared.stars.flareSize);
+            alphas.push_back(sceneShared.stars.flareAlpha);
+            clocks.push_back(sceneShared.stars.animationClock);
         }
     }
     // It swells to its full size and opacity in the middle of the window and
@@ -136,28 +136,28 @@ TEST(StarAnimationStep, FlareCycleSwellsMovesOnceAndRecurs) {
         }
     }
     // The first tick past the window moved the flare to a new place in the scene.
-    EXPECT_GT(starField.animationClock, 2.0);
-    EXPECT_LT(starField.animationClock, 2.0 + 0.015 + 1e-9);
-    EXPECT_LT(starField.flareSize, 0.01);  // keeps the window's last, near-zero values
-    EXPECT_GE(starField.x[kFlare], 0);
-    EXPECT_LT(starField.x[kFlare], sceneState.worldWidth);
-    EXPECT_GE(starField.y[kFlare], 0);
-    EXPECT_LT(starField.y[kFlare], sceneState.worldHeight);
+    EXPECT_GT(sceneShared.stars.animationClock, 2.0);
+    EXPECT_LT(sceneShared.stars.animationClock, 2.0 + 0.015 + 1e-9);
+    EXPECT_LT(sceneShared.stars.flareSize, 0.01);  // keeps the window's last, near-zero values
+    EXPECT_GE(sceneShared.stars.x[kFlare], 0);
+    EXPECT_LT(sceneShared.stars.x[kFlare], sceneShared.state.worldWidth);
+    EXPECT_GE(sceneShared.stars.y[kFlare], 0);
+    EXPECT_LT(sceneShared.stars.y[kFlare], sceneShared.state.worldHeight);
 
     // While waiting the flare stays put; the next window opens at T = 8.
-    starField.x[kFlare] = -1;
-    while (starField.flareRepositioned) {
+    sceneShared.stars.x[kFlare] = -1;
+    while (sceneShared.stars.flareRepositioned) {
         StarAnimationStep();
-        ASSERT_EQ(starField.x[kFlare], -1);
-        ASSERT_LT(starField.animationClock, 8.02);
+        ASSERT_EQ(sceneShared.stars.x[kFlare], -1);
+        ASSERT_LT(sceneShared.stars.animationClock, 8.02);
     }
-    EXPECT_GE(starField.animationClock, 8.0);
-    while (!starField.flareRepositioned) {
+    EXPECT_GE(sceneShared.stars.animationClock, 8.0);
+    while (!sceneShared.stars.flareRepositioned) {
         StarAnimationStep();
     }
-    EXPECT_GT(starField.animationClock, 10.0);
-    EXPECT_LT(starField.animationClock, 10.0 + 0.015 + 1e-9);
-    EXPECT_GE(starField.x[kFlare], 0);
+    EXPECT_GT(sceneShared.stars.animationClock, 10.0);
+    EXPECT_LT(sceneShared.stars.animationClock, 10.0 + 0.015 + 1e-9);
+    EXPECT_GE(sceneShared.stars.x[kFlare], 0);
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ TEST(ArgumentGrammarTest, HackWordsBesideTheWindowsForms) {
         {{"-h"}, ACTION_HELP, HOST_ROOT, 0, 32, false},
         {{"--root", "--help"}, ACTION_HELP, HOST_ROOT, 0, 32, false},
         {{"--version"}, ACTION_VERSION, HOST_ROOT, 0, 32, false},
+        // The Wayland words, with the frame options; help wins as it does.
+        {{"--wayland-background"}, ACTION_WAYLAND_BACKGROUND, HOST_ROOT, 0, 32, false},
+        {{"-wayland-saver", "--fps"}, ACTION_WAYLAND_SAVER, HOST_ROOT, 0, 32, true},
+        {{"--delay=64000", "--wayland-saver"}, ACTION_WAYLAND_SAVER, HOST_ROOT, 0, 64, false},
+        {{"--wayland-saver", "--wayland-saver"}, ACTION_WAYLAND_SAVER, HOST_ROOT, 0, 32, false},
+        {{"--wayland-saver", "--help"}, ACTION_HELP, HOST_ROOT, 0, 32, false},
         // Bad hack lines: an unknown word, a missing or bad value, a stray argument.
         {{"--root", "--bogus"}, ACTION_INVALID, HOST_OWN, 0, 32, false},
         {{"--root", "s"}, ACTION_INVALID, HOST_OWN, 0, 32, false},
@@ -147,6 +153,10 @@ TEST(ArgumentGrammarTest, BadHackLinesNameTheWordAtFault) {
         // Neither a switch nor a whole hack option.
         {{"-ro", "--fp"}, "-ro"},
         {{"x"}, "x"},
+        // One Wayland way of running, and no X11 window beside it.
+        {{"--wayland-saver", "--wayland-background"}, "--wayland-background"},
+        {{"--wayland-background", "-root"}, "--wayland-background"},
+        {{"--window-id", "0x10", "--wayland-saver"}, "--wayland-saver"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"nocturo"};

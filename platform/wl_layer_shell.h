@@ -1,0 +1,7 @@
+#pragma once
+
+// The layer-shell protocol's generated client header, for C++: it names an
+// argument `namespace`, which is a keyword here.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace

@@ -1,0 +1,257 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/frame_damage.h"
+#include "scene/moon_cache.h"
+#include "scene/moon_pass.h"
+#include "scene/scene_frames.h"
+#include "scene/scene_shared.h"
+#include "scene/scene_view.h"
+#include "scene/star_pass.h"
+#include "scene/star_sprites.h"
+
+namespace {
+
+// Marks the stars that the opaque middle of the cached Moon hides whole;
+// again whenever the Moon or the sprites were drawn anew.
+void MarkHiddenStars(ScenePicture& picture) {
+    const MoonCache& moon = picture.moonCache;
+    StarSprites& sprites = picture.starSprites;
+    if (picture.hiddenForMoonDraws == moon.draws && picture.hiddenForStarDraws == sprites.draws) {
+        return;
+    }
+    for (int32_t i = 0; i < kTwinkleStars; ++i) {
+        const int32_t* box = sprites.sprites[i].box;
+        sprites.hidden[i] = MoonCacheCovers(moon, box[0], box[1], box[2], box[3]);
+    }
+    picture.hiddenForMoonDraws = moon.draws;
+    picture.hiddenForStarDraws = sprites.draws;
+}
+
+// The pixels of the viewport the flare may touch: its rays reach its size
+// from the centre, its glow two thirds of it.
+PixelBox FlareBox(const SceneView& view) {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    GLdouble model[16], projection[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double fx = 0, fy = 0;
+    StarPlace(view, kTwinkleStars, &fx, &fy);
+    const double reach = sceneShared.stars.flareSize;
+    GLdouble lx, ly, lz, hx, hy, hz;
+    gluProject(fx - reach, fy - reach, -190, model, projection, v, &lx, &ly, &lz);
+    gluProject(fx + reach, fy + reach, -190, model, projection, v, &hx, &hy, &hz);
+    return {static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - v[0],
+            static_cast<int32_t>(std::floor(std::min(ly, hy))) - 2 - v[1],
+            static_cast<int32_t>(std::ceil(std::max(lx, hx))) + 3 - v[0],
+            static_cast<int32_t>(std::ceil(std::max(ly, hy))) + 3 - v[1]};
+}
+
+// Draws quads over the boxes (viewport pixels) with depth far and, when
+// `colour` is given, that colour; nothing else of the frame is touched.
+// Without a colour it resets the depth under the stars: the only places
+// where anything is drawn with the depth test in a cached frame, and far
+// cheaper than clearing the whole depth buffer in software.
+void FillBoxes(const std::vector<PixelBox>& boxes, const float* colour) {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |
+                 GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    if (colour != nullptr) {
+        glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    } else {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDepthRange(1.0, 1.0);
+    ScenePushPixelProjection(v[2], v[3]);
+    glBegin(GL_QUADS);
+    for (const PixelBox& b : boxes) {
+        glVertex2i(b.x0, b.y0);
+        glVertex2i(b.x1, b.y0);
+        glVertex2i(b.x1, b.y1);
+        glVertex2i(b.x0, b.y1);
+    }
+    glEnd();
+    ScenePopPixelProjection();
+    glPopAttrib();
+}
+
+// A box moved by (dx, dy) pixels.
+PixelBox Moved(const PixelBox& b, int32_t dx, int32_t dy) {
+    return {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
+}
+
+// The boxes of the stars to be drawn (those not hidden) and of the flare.
+std::vector<PixelBox> StarBoxes(const StarSprites& sprites, const PixelBox& flare) {
+    std::vector<PixelBox> boxes;
+    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!sprites.hidden[i]) {
+            const int32_t* b = sprites.sprites[i].box;
+            boxes.push_back({b[0], b[1], b[2], b[3]});
+        }
+    }
+    boxes.push_back(flare);
+    return boxes;
+}
+
+bool HasKey(const std::vector<OverlayString>& list, uint64_t key) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const OverlayString& s) { return s.key == key; });
+}
+
+// What a frame drawn over the last one does: the disjoint boxes (viewport
+// pixels) it restores, the strings of the overlay it leaves standing and
+// the window pixels it changes.
+struct FrameDamage {
+    std::vector<PixelBox> restored;
+    std::vector<uint64_t> leaveOut;
+    std::vector<PixelBox> changed;
+};
+
+// The boxes to restore: those of the stars, of the flare now and in the last
+// frame, of what the host drew over the last frame and of the last frame's
+// strings that this frame does not show alike. The strings this frame shows
+// alike that meet nothing restored or drawn anew stand on the screen as
+// they are and are left out.
+FrameDamage DamageOf(const SceneSurface& surface, const ScenePicture& picture,
+                     const OverlayLayout& now, const PixelBox& flare, const GLint v[4]) {
+    const SceneLastFrame& last = picture.lastFrame;
+    std::vector<PixelBox> changing;
+    if (sceneShared.state.showStars) {
+        changing = StarBoxes(picture.starSprites, flare);
+        changing.push_back(last.flare);
+    }
+    for (const PixelBox& b : surface.drawnOver) {
+        changing.push_back(Moved(b, -v[0], -v[1]));
+    }
+    for (const OverlayString& s : last.strings) {
+        if (!HasKey(now.strings, s.key)) {
+            changing.push_back(Moved(s.box, -v[0], -v[1]));
+        }
+    }
+    std::vector<PixelBox> fresh;  // boxes of the strings drawn anew
+    for (const OverlayString& s : now.strings) {
+        if (!HasKey(last.strings, s.key)) {
+            fresh.push_back(Moved(s.box, -v[0], -v[1]));
+        }
+    }
+    FrameDamage damage;
+    damage.restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
+    for (const OverlayString& s : now.strings) {
+        const PixelBox b = Moved(s.box, -v[0], -v[1]);
+        if (HasKey(last.strings, s.key) && !BoxMeetsAny(b, damage.restored) &&
+            !BoxMeetsAny(b, fresh)) {
+            damage.leaveOut.push_back(s.key);
+        }
+    }
+    for (const PixelBox& b : damage.restored) {
+        damage.changed.push_back(Moved(b, v[0], v[1]));
+    }
+    for (const PixelBox& b : fresh) {
+        damage.changed.push_back(Moved(b, v[0], v[1]));
+    }
+    return damage;
+}
+
+// The strings' boxes and keys, without their bitmaps.
+std::vector<OverlayString> BoxesAndKeys(const OverlayLayout& layout) {
+    std::vector<OverlayString> list(layout.strings.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].box = layout.strings[i].box;
+        list[i].key = layout.strings[i].key;
+    }
+    return list;
+}
+
+}  // namespace
+
+// Painted back to front: the stars, the Moon laid over them from its layer,
+// the text on top in the colours it takes over the sky (where it is drawn
+// first, its letters hide what is drawn after them). Only the stars use the
+// depth test, inside their own boxes, so the depth buffer is not cleared.
+bool SceneCachedFrame(SceneSurface& surface) {
+    surface.pictures.resize(1);
+    ScenePicture& picture = surface.pictures[0];
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    std::copy(v, v + 4, picture.viewport);
+    // The projection for the window's shape (it may have been resized).
+    picture.view = SceneSetUpProjection();
+    // The sky report and the light come first: the Moon's texture is brought
+    // up to date before anything is drawn.
+    SceneFrameSky(surface);
+    const bool showStars = sceneShared.state.showStars;
+    if (!MoonCacheUpdate(picture.moonCache, sceneShared.quadric, sceneShared.sunDirection,
+                         surface.frameCounter,
+                         MoonViewFor(sceneShared.sky, sceneShared.state.skyView))) {
+        return false;
+    }
+    // The text meets the blending that the frame before left.
+    const bool blendAtText = glIsEnabled(GL_BLEND) == GL_TRUE;
+    const bool sprites = showStars && StarSpritesPrepare(picture.starSprites, picture.view);
+    if (sprites) {
+        MarkHiddenStars(picture);
+    }
+    SceneLastFrame& last = picture.lastFrame;
+    // With the last frame still in the back buffer and nothing changed but
+    // the stars' brightness, the flare and the text, only their boxes are
+    // restored to the sky with the Moon over it and drawn again.
+    const bool onlyChanges =
+        SaverBackBufferKept() != 0 && last.kept && std::equal(v, v + 4, last.viewport) &&
+        last.moonDraws == picture.moonCache.draws &&
+        last.spriteDraws == picture.starSprites.draws && (sprites || !showStars);
+    const PixelBox flare = showStars ? FlareBox(picture.view) : PixelBox{};
+    const TextColours colours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
+    // The overlay of this frame, laid out once: what is restored and what is
+    // drawn both follow from it.
+    SceneSetSkyColour();
+    const OverlayLayout layout = ScenePictureLayout(picture, colours);
+    FrameDamage damage;
+    if (onlyChanges) {
+        damage = DamageOf(surface, picture, layout, flare, v);
+        const float* c = sceneShared.state.skyColour;
+        const float sky[4] = {c[0], c[1], c[2], 1.0f};
+        FillBoxes(damage.restored, sky);
+    } else {
+        SceneClearToSky(GL_COLOR_BUFFER_BIT);
+        if (sprites) {
+            FillBoxes(StarBoxes(picture.starSprites, flare), nullptr);
+        } else if (showStars) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        damage.changed.assign(1, PixelBox{v[0], v[1], v[0] + v[2], v[1] + v[3]});
+    }
+    surface.drawnOver.clear();
+    if (showStars) {
+        StarPass(sceneShared.quadric, picture.view, sprites ? &picture.starSprites : nullptr);
+    }
+    glDisable(GL_DEPTH_TEST);
+    MoonCacheComposite(picture.moonCache, sceneShared.sunDirection,
+                       onlyChanges ? &damage.restored : nullptr);
+    glDisable(GL_BLEND);
+    OverlayDrawLayout(layout, damage.leaveOut);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+
+    last.kept = true;
+    std::copy(v, v + 4, last.viewport);
+    last.moonDraws = picture.moonCache.draws;
+    last.spriteDraws = picture.starSprites.draws;
+    last.flare = flare;
+    last.strings = BoxesAndKeys(layout);
+    surface.changed = std::move(damage.changed);
+    return true;
+}

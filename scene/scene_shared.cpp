@@ -1,0 +1,3 @@
+#include "scene/scene_shared.h"
+
+SceneShared sceneShared;
