@@ -13,6 +13,8 @@ packages=(
     # The desktop programs the saver runs under, and the Debian package's tools.
     xscreensaver xscreensaver-data xsecurelock x11-xserver-utils
     dpkg-dev fakeroot lintian file
+    # The display test that moves the saver's clock.
+    faketime
 )
 
 missing=()
