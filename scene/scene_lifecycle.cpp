@@ -90,6 +90,7 @@ const SaverContext* SaverConfigure() {
     SaverSetFrameHook(SceneFrame);
     SaverSetReshapeHook(SceneReshape);
     SaverSetFreeHook(SceneFree);
+    SaverSetDamageHook(SceneDamage);
     return &sceneContext;
 }
 
@@ -185,6 +186,23 @@ void SceneFrame(uint32_t window) {
     }
     // 10. Done; the host presents the frame.
     glFlush();
+}
+
+int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity) {
+    const SceneSurface* surface = Find(window);
+    if (surface == nullptr || boxes == nullptr || capacity <= 0) {
+        return -1;
+    }
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, v);
+    const PixelBox whole{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+    // Boxes a few pixels apart cost less shown together than one by one.
+    const std::vector<PixelBox> merged = MergedBoxes(surface->changed, whole, capacity, 4096);
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const PixelBox& b = merged[i];
+        boxes[i] = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    }
+    return static_cast<int>(merged.size());
 }
 
 void SceneTick(uint32_t, uint32_t, uintptr_t, uint32_t) {
