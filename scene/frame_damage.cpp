@@ -8,17 +8,30 @@ bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes) {
     });
 }
 
-std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
-    std::vector<PixelBox> inside;
-    std::vector<int32_t> edges;
+namespace {
+
+// The boxes' parts within the clip; empty ones left out.
+std::vector<PixelBox> Clipped(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
+    std::vector<PixelBox> out;
     for (const PixelBox& b : boxes) {
         const PixelBox c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
                          std::min(b.y1, clip.y1)};
         if (c.x0 < c.x1 && c.y0 < c.y1) {
-            inside.push_back(c);
-            edges.push_back(c.y0);
-            edges.push_back(c.y1);
+            out.push_back(c);
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
+    std::vector<PixelBox> inside;
+    std::vector<int32_t> edges;
+    for (const PixelBox& c : Clipped(boxes, clip)) {
+        inside.push_back(c);
+        edges.push_back(c.y0);
+        edges.push_back(c.y1);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
@@ -78,14 +91,7 @@ int64_t Waste(const PixelBox& a, const PixelBox& b) {
 
 std::vector<PixelBox> MergedBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip,
                                   int capacity, int64_t slack) {
-    std::vector<PixelBox> out;
-    for (const PixelBox& b : boxes) {
-        const PixelBox c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
-                         std::min(b.y1, clip.y1)};
-        if (c.x0 < c.x1 && c.y0 < c.y1) {
-            out.push_back(c);
-        }
-    }
+    std::vector<PixelBox> out = Clipped(boxes, clip);
     // Neighbours that cost little are merged first.
     for (size_t i = 0; i < out.size(); ++i) {
         for (size_t j = i + 1; j < out.size();) {
