@@ -3,9 +3,11 @@
 # a fresh Xvfb screen of each size, runs `Nocturo.scr s` and then the peer
 # (`glplanet -root`, from Debian's xscreensaver-gl-extra), three times in
 # turn, and prints the processor time each used as a share of one core
-# (Mesa's software renderer threads included). With --memory it also prints
-# the time from start to the saver's first frame and its resident set after
-# a minute.
+# (Mesa's software renderer threads included), with the share its private
+# Xvfb used meanwhile (what showing the frames costs the display server) and
+# the two together. With --memory it also prints the time from start to the
+# saver's first frame and its resident set after a minute
+# (NOCTURO_RSS_AFTER=seconds changes the wait).
 #   benchmarks/saver_cpu_share.sh [--memory] [seconds] [WxH ...]
 #   (defaults: 10 seconds, 1920x1080 3840x2160)
 # The peer is only for this benchmark: apt-get install xscreensaver-gl-extra.
@@ -50,15 +52,20 @@ trap cleanup EXIT
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# share PID: the CPU share of one core over `seconds`, after a second of start-up.
+# share PID: the CPU shares of one core of PID and of the X server over
+# `seconds`, after a second of start-up: "program server together".
 share() {
     local pid=$1
     sleep 1
-    local start end
+    local start end serverStart serverEnd
     start=$(ticks "$pid")
+    serverStart=$(ticks "$xvfb")
     sleep "$seconds"
     end=$(ticks "$pid")
-    awk -v a="$start" -v b="$end" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }'
+    serverEnd=$(ticks "$xvfb")
+    awk -v a="$start" -v b="$end" -v c="$serverStart" -v d="$serverEnd" -v hz="$hz" \
+        -v s="$seconds" 'BEGIN { p = 100 * (b - a) / hz / s; x = 100 * (d - c) / hz / s;
+                                printf "%.1f %.1f %.1f\n", p, x, p + x }'
 }
 
 stop() {
@@ -79,16 +86,18 @@ for size in "${sizes[@]}"; do
     printf '%s, %d s each:\n' "$size" "$seconds"
     for run in 1 2 3; do
         "$saver" s &
-        nocturo=$(share $!)
-        stop $!
-        peerShare="-"
+        pid=$!
+        read -r nocturo nocturoX nocturoAll < <(share "$pid")
+        stop "$pid"
+        peerShare="-" peerX="-" peerAll="-"
         if [ -n "$peer" ]; then
             "$peer" -root &
-            peerShare=$(share $!)
-            stop $!
+            pid=$!
+            read -r peerShare peerX peerAll < <(share "$pid")
+            stop "$pid"
         fi
-        printf '  run %d: Nocturo.scr s %5s %%   glplanet -root %5s %% of one core\n' \
-            "$run" "$nocturo" "$peerShare"
+        printf '  run %d: Nocturo.scr s %5s %% + X %5s %% = %5s %%   glplanet -root %5s %% + X %5s %% = %5s %% of one core\n' \
+            "$run" "$nocturo" "$nocturoX" "$nocturoAll" "$peerShare" "$peerX" "$peerAll"
     done
     if [ "$memory" = 1 ]; then
         # The first frame paints the sky colour at the top middle of the screen.
@@ -96,11 +105,12 @@ for size in "${sizes[@]}"; do
         "$probe" $((width / 2)) 1 050a1e "$saver" s >"$store/first" 2>"$store/pid" || true
         pid=$(head -n1 "$store/pid")
         first=$(cat "$store/first")
-        sleep 60
+        wait=${NOCTURO_RSS_AFTER:-60}
+        sleep "$wait"
         rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
         stop "$pid"
-        printf '  start to first frame %s s, resident set after 60 s %d MiB\n' \
-            "${first:-(not seen)}" $((rss / 1024))
+        printf '  start to first frame %s s, resident set after %d s %d MiB\n' \
+            "${first:-(not seen)}" "$wait" $((rss / 1024))
     fi
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true

@@ -138,7 +138,7 @@ void FullScreenFrame(benchmark::State& state) {
                      sceneShared.state.skyColour[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (passes & kText) {
-            OverlayDraw(OverlayInputsOf(sceneShared, PlatformTimeNow(), 1920, 1080), overlay);
+            OverlayDraw(OverlayInputsOf(sceneShared, PlatformTimeNow(), 1920, 1080, 0), overlay);
         }
         if (passes & kStars) {
             const bool cached = (passes & kCached) && StarSpritesPrepare(sprites, view);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/x11_window.h"
@@ -264,6 +265,28 @@ void GlxSwapBuffers(DeviceContext dc) {
     copyingWindow = copy != nullptr ? info.window : 0;
     copyingWidth = info.width;
     copyingHeight = info.height;
+}
+
+void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
+    X11WindowInfo info;
+    if (!Info(dc, &info) || info.gone) {
+        return;
+    }
+    CopySubBuffer copy = KeepingCopy();
+    if (copy == nullptr || info.window != copyingWindow || info.width != copyingWidth ||
+        info.height != copyingHeight || boxes == nullptr || count < 0) {
+        GlxSwapBuffers(dc);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const PresentBox& b = boxes[i];
+        const int left = std::max(b.x, 0), bottom = std::max(b.y, 0);
+        const int right = std::min(b.x + b.width, info.width);
+        const int top = std::min(b.y + b.height, info.height);
+        if (left < right && bottom < top) {
+            copy(X11Display(), info.window, left, bottom, right - left, top - bottom);
+        }
+    }
 }
 
 int GlxBackBufferKept(DeviceContext dc) {

@@ -23,4 +23,7 @@ void GlxSwapBuffers(DeviceContext dc);
 // may draw only what changes; each call starts anew. The context must be
 // current on the window.
 int GlxBackBufferKept(DeviceContext dc);
+// Copies only the boxes to the window (GL window coordinates) when frames are
+// shown by copying; otherwise GlxSwapBuffers.
+void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count);
 void GlxSetViewport(int width, int height);

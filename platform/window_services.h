@@ -54,6 +54,11 @@ struct MonitorRect {
 using DeviceContext = uintptr_t;  // 0 is none
 using GlContext = uintptr_t;      // 0 is none
 
+// A part of a window to show, in GL window coordinates.
+struct PresentBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct WindowServices {
     // Creates the window, registers its procedure and sends WM_CREATE with a
     // CREATESTRUCTA before returning. Returns 0 on failure.
@@ -102,4 +107,9 @@ struct WindowServices {
     // 1 when every frame swapBuffers showed since the last call left the back
     // buffer as it was drawn; each call starts anew (asked once a frame).
     int (*backBufferKept)(DeviceContext dc);
+    // Shows only these parts of the back buffer (GL window coordinates:
+    // pixels from the lower left) where frames are shown by copying and the
+    // back buffer is kept; otherwise shows the whole frame as swapBuffers
+    // does. Null: the platform shows whole frames only.
+    void (*swapBufferParts)(DeviceContext dc, const PresentBox* boxes, int count);
 };

@@ -663,14 +663,25 @@ DeviceContext GetDC(HWND hwnd) {
 }
 void ReleaseDC(HWND, DeviceContext) {}
 
-void SwapBuffers(DeviceContext dc) {
-    GlxSwapBuffers(dc);
+// Input that arrived while the window was not yet on screen is taken once
+// a frame shows.
+void TakePendingInput(DeviceContext dc) {
     XWin* w = Find(static_cast<HWND>(dc));
     if (w != nullptr && w->inputPending && !w->gone) {
         w->inputPending = false;
         TakeInput(w->window);
         XFlush(dpy);
     }
+}
+
+void SwapBuffers(DeviceContext dc) {
+    GlxSwapBuffers(dc);
+    TakePendingInput(dc);
+}
+
+void SwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
+    GlxSwapBufferParts(dc, boxes, count);
+    TakePendingInput(dc);
 }
 
 const WindowServices kServices = {
@@ -703,6 +714,7 @@ const WindowServices kServices = {
     GetMonitors,
     ScreenDpi,
     GlxBackBufferKept,
+    SwapBufferParts,
 };
 
 }  // namespace

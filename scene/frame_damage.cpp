@@ -8,17 +8,30 @@ bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes) {
     });
 }
 
-std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
-    std::vector<PixelBox> inside;
-    std::vector<int32_t> edges;
+namespace {
+
+// The boxes' parts within the clip; empty ones left out.
+std::vector<PixelBox> Clipped(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
+    std::vector<PixelBox> out;
     for (const PixelBox& b : boxes) {
         const PixelBox c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
                          std::min(b.y1, clip.y1)};
         if (c.x0 < c.x1 && c.y0 < c.y1) {
-            inside.push_back(c);
-            edges.push_back(c.y0);
-            edges.push_back(c.y1);
+            out.push_back(c);
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
+    std::vector<PixelBox> inside;
+    std::vector<int32_t> edges;
+    for (const PixelBox& c : Clipped(boxes, clip)) {
+        inside.push_back(c);
+        edges.push_back(c.y0);
+        edges.push_back(c.y1);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
@@ -55,6 +68,59 @@ std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const Pi
             }
         }
         below.swap(band);
+    }
+    return out;
+}
+
+namespace {
+
+int64_t Area(const PixelBox& b) {
+    return static_cast<int64_t>(b.x1 - b.x0) * static_cast<int64_t>(b.y1 - b.y0);
+}
+
+PixelBox Bounds(const PixelBox& a, const PixelBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The pixels the bounding box of two boxes adds to their areas.
+int64_t Waste(const PixelBox& a, const PixelBox& b) {
+    return Area(Bounds(a, b)) - Area(a) - Area(b);
+}
+
+}  // namespace
+
+std::vector<PixelBox> MergedBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip,
+                                  int capacity, int64_t slack) {
+    std::vector<PixelBox> out = Clipped(boxes, clip);
+    // Neighbours that cost little are merged first.
+    for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t j = i + 1; j < out.size();) {
+            if (Waste(out[i], out[j]) <= slack) {
+                out[i] = Bounds(out[i], out[j]);
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+                j = i + 1;  // the grown box may now reach others
+            } else {
+                ++j;
+            }
+        }
+    }
+    // Then the cheapest pairs, until few enough remain.
+    const size_t most = static_cast<size_t>(std::max(capacity, 1));
+    while (out.size() > most) {
+        size_t bi = 0, bj = 1;
+        int64_t best = Waste(out[0], out[1]);
+        for (size_t i = 0; i < out.size(); ++i) {
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const int64_t w = Waste(out[i], out[j]);
+                if (w < best) {
+                    best = w;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        }
+        out[bi] = Bounds(out[bi], out[bj]);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
     }
     return out;
 }

@@ -19,3 +19,10 @@ bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes);
 // not overlap (so that what is blended over them is blended once), sorted
 // from the bottom up; empty boxes are left out.
 std::vector<PixelBox> DisjointBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip);
+
+// Fewer, larger boxes covering every pixel of `boxes` (clipped to `clip`),
+// for showing a frame's changes: boxes whose bounding box adds at most
+// `slack` pixels to their areas are merged, then the pairs that add least
+// until at most `capacity` remain (capacity >= 1). The result may overlap.
+std::vector<PixelBox> MergedBoxes(const std::vector<PixelBox>& boxes, const PixelBox& clip,
+                                  int capacity, int64_t slack);

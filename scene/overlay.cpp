@@ -347,7 +347,8 @@ OverlayCaption OverlayCaptionStep(OverlayState& state, bool preview) {
     return caption;
 }
 
-OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height) {
+OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height,
+                              int screenDpi) {
     const SkyReport& sky = shared.sky;
     OverlayInputs in;
     in.sunRise = sky.sunRise;
@@ -369,7 +370,7 @@ OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width,
     in.placeDefaulted = shared.state.placeDefaulted;
     in.screenWidth = width;
     in.screenHeight = height;
-    in.screenDpi = shared.screenDpi;
+    in.screenDpi = screenDpi;
     in.showMoonFacts = shared.state.showMoonFacts;
     in.stillPicture = shared.state.stillPicture;
     if (in.showMoonFacts) {

@@ -92,7 +92,8 @@ struct SceneShared;
 // What the overlay of a picture of width x height pixels shows at `now` (the
 // frame's clock reading, seconds since 1970): the shared sky report, the
 // observer's place and the run's options.
-OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height);
+OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width, int height,
+                              int screenDpi);
 
 // The fonts for a picture of the inputs' screen size, made when first asked
 // for and kept for the run (one per height and weight).

@@ -31,26 +31,6 @@ void MarkHiddenStars(ScenePicture& picture) {
     picture.hiddenForStarDraws = sprites.draws;
 }
 
-// The pixels of the viewport the flare may touch: its rays reach its size
-// from the centre, its glow two thirds of it.
-PixelBox FlareBox(const SceneView& view) {
-    GLint v[4];
-    glGetIntegerv(GL_VIEWPORT, v);
-    GLdouble model[16], projection[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    double fx = 0, fy = 0;
-    StarPlace(view, kTwinkleStars, &fx, &fy);
-    const double reach = sceneShared.stars.flareSize;
-    GLdouble lx, ly, lz, hx, hy, hz;
-    gluProject(fx - reach, fy - reach, -190, model, projection, v, &lx, &ly, &lz);
-    gluProject(fx + reach, fy + reach, -190, model, projection, v, &hx, &hy, &hz);
-    return {static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - v[0],
-            static_cast<int32_t>(std::floor(std::min(ly, hy))) - 2 - v[1],
-            static_cast<int32_t>(std::ceil(std::max(lx, hx))) + 3 - v[0],
-            static_cast<int32_t>(std::ceil(std::max(ly, hy))) + 3 - v[1]};
-}
-
 // Draws quads over the boxes (viewport pixels) with depth far and, when
 // `colour` is given, that colour; nothing else of the frame is touched.
 // Without a colour it resets the depth under the stars: the only places
@@ -213,12 +193,12 @@ bool SceneCachedFrame(SceneSurface& surface) {
         SaverBackBufferKept() != 0 && last.kept && std::equal(v, v + 4, last.viewport) &&
         last.moonDraws == picture.moonCache.draws &&
         last.spriteDraws == picture.starSprites.draws && (sprites || !showStars);
-    const PixelBox flare = showStars ? FlareBox(picture.view) : PixelBox{};
+    const PixelBox flare = showStars ? SceneStarBox(picture.view, kTwinkleStars) : PixelBox{};
     const TextColours colours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     // The overlay of this frame, laid out once: what is restored and what is
     // drawn both follow from it.
     SceneSetSkyColour();
-    const OverlayLayout layout = ScenePictureLayout(picture, colours);
+    const OverlayLayout layout = ScenePictureLayout(surface, picture, colours);
     FrameDamage damage;
     if (onlyChanges) {
         damage = DamageOf(surface, picture, layout, flare, v);
@@ -237,6 +217,18 @@ bool SceneCachedFrame(SceneSurface& surface) {
     surface.drawnOver.clear();
     if (showStars) {
         StarPass(sceneShared.quadric, picture.view, sprites ? &picture.starSprites : nullptr);
+        // Glyphs stay clear: where the box of a star drawn meets a string's,
+        // the sky again (the Moon and the text are laid over it next).
+        std::vector<PixelBox> stars;
+        const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+        for (int32_t i = 0; i <= count; ++i) {
+            if (i == count || !sprites || !picture.starSprites.hidden[i]) {
+                stars.push_back(SceneStarBox(picture.view, i < count ? i : kTwinkleStars));
+            }
+        }
+        const float* c = sceneShared.state.skyColour;
+        const float sky[4] = {c[0], c[1], c[2], 1.0f};
+        FillBoxes(SceneTextClearBoxes(layout, stars, v), sky);
     }
     glDisable(GL_DEPTH_TEST);
     MoonCacheComposite(picture.moonCache, sceneShared.sunDirection,

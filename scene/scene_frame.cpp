@@ -2,6 +2,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "scene/moon_pass.h"
 #include "scene/scene_frames.h"
@@ -20,16 +21,43 @@ bool TakenForThisTick(const SceneReading& reading, uint32_t window) {
 
 // The text, star and Moon passes of one picture in its viewport, seen
 // through the projection laid out for that viewport's shape.
-void DrawPicture(ScenePicture& picture) {
-    glViewport(picture.viewport[0], picture.viewport[1], picture.viewport[2], picture.viewport[3]);
+void DrawPicture(const SceneSurface& surface, ScenePicture& picture) {
+    const int32_t* v = picture.viewport;
+    glViewport(v[0], v[1], v[2], v[3]);
     picture.view = SceneSetUpProjection();
     // 7. Text pass: the overlay and the caption.
-    if (sceneShared.textPass) {
-        OverlayDrawLayout(ScenePictureLayout(picture, TextColours::AsGiven));
-    }
+    const bool blendAtText = glIsEnabled(GL_BLEND) == GL_TRUE;
+    const OverlayLayout layout = ScenePictureLayout(surface, picture, TextColours::AsGiven);
+    OverlayDrawLayout(layout);
     // 8. Star pass.
     if (sceneShared.state.showStars) {
         StarPass(sceneShared.quadric, picture.view);
+        // Glyphs stay clear: where a star's box meets a string's, the sky
+        // and the string again (the Moon is drawn behind it next).
+        std::vector<PixelBox> stars;
+        const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+        for (int32_t i = 0; i <= count; ++i) {
+            stars.push_back(SceneStarBox(picture.view, i < count ? i : kTwinkleStars));
+        }
+        const std::vector<PixelBox> clear = SceneTextClearBoxes(layout, stars, v);
+        if (!clear.empty()) {
+            // The pass's state is kept for the Moon pass after it.
+            glPushAttrib(GL_ALL_ATTRIB_BITS);
+            const float* sky = sceneShared.state.skyColour;
+            glClearColor(sky[0], sky[1], sky[2], 1.0f);
+            glEnable(GL_SCISSOR_TEST);
+            if (blendAtText) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            for (const PixelBox& b : clear) {
+                glScissor(v[0] + b.x0, v[1] + b.y0, b.x1 - b.x0, b.y1 - b.y0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                OverlayDrawLayout(layout);
+            }
+            glPopAttrib();
+        }
     }
     // 9. Moon pass.
     MoonPass(sceneShared.quadric, sceneShared.sunDirection, false,
@@ -37,6 +65,46 @@ void DrawPicture(ScenePicture& picture) {
 }
 
 }  // namespace
+
+PixelBox SceneStarBox(const SceneView& view, int32_t index) {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    GLdouble model[16], projection[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double x = 0, y = 0;
+    StarPlace(view, index, &x, &y);
+    // The rays reach the star's size from its centre at most, the flare's
+    // glow two thirds of its size; a pixel more on each side for the lines.
+    const bool flare = index >= kTwinkleStars;
+    const double reach = flare ? sceneShared.stars.flareSize : sceneShared.stars.size[index];
+    const double z = flare ? -190 : -200;
+    GLdouble lx, ly, lz, hx, hy, hz;
+    gluProject(x - reach, y - reach, z, model, projection, v, &lx, &ly, &lz);
+    gluProject(x + reach, y + reach, z, model, projection, v, &hx, &hy, &hz);
+    return {static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - v[0],
+            static_cast<int32_t>(std::floor(std::min(ly, hy))) - 2 - v[1],
+            static_cast<int32_t>(std::ceil(std::max(lx, hx))) + 3 - v[0],
+            static_cast<int32_t>(std::ceil(std::max(ly, hy))) + 3 - v[1]};
+}
+
+std::vector<PixelBox> SceneTextClearBoxes(const OverlayLayout& layout,
+                                          const std::vector<PixelBox>& starBoxes,
+                                          const int32_t viewport[4]) {
+    std::vector<PixelBox> parts;
+    for (const OverlayString& s : layout.strings) {
+        const PixelBox t{s.box.x0 - viewport[0], s.box.y0 - viewport[1], s.box.x1 - viewport[0],
+                         s.box.y1 - viewport[1]};
+        for (const PixelBox& b : starBoxes) {
+            const PixelBox part{std::max(t.x0, b.x0), std::max(t.y0, b.y0), std::min(t.x1, b.x1),
+                                std::min(t.y1, b.y1)};
+            if (part.x0 < part.x1 && part.y0 < part.y1) {
+                parts.push_back(part);
+            }
+        }
+    }
+    return DisjointBoxes(parts, {0, 0, viewport[2], viewport[3]});
+}
 
 void SceneFrameSky(const SceneSurface& surface) {
     // 4. Sky report, every fourth frame.
@@ -70,12 +138,13 @@ void SceneClearToSky(GLbitfield buffers) {
     glClear(buffers);
 }
 
-OverlayLayout ScenePictureLayout(ScenePicture& picture, TextColours mode) {
+OverlayLayout ScenePictureLayout(const SceneSurface& surface, ScenePicture& picture,
+                                 TextColours mode) {
     if (!sceneShared.textPass) {
         return {};
     }
-    const OverlayInputs in =
-        OverlayInputsOf(sceneShared, sceneShared.clock, picture.viewport[2], picture.viewport[3]);
+    const OverlayInputs in = OverlayInputsOf(sceneShared, sceneShared.clock, picture.viewport[2],
+                                             picture.viewport[3], surface.screenDpi);
     const OverlayCaption caption = OverlayCaptionStep(picture.overlay, in.preview);
     OverlayColours colours{mode, {}};
     std::copy(sceneShared.state.skyColour, sceneShared.state.skyColour + 3, colours.sky);
@@ -106,7 +175,7 @@ void SceneDirectFrame(SceneSurface& surface, const SaverViewport* viewports, int
     SceneFrameSky(surface);
     // 7. to 9. The passes.
     for (ScenePicture& picture : surface.pictures) {
-        DrawPicture(picture);
+        DrawPicture(surface, picture);
     }
     // The shell's viewport again: the whole window.
     glViewport(window[0], window[1], window[2], window[3]);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "scene/overlay.h"
 #include "scene/scene_surface.h"
 #include "shell/saver_api.h"
@@ -23,7 +25,20 @@ void SceneClearToSky(GLbitfield buffers);
 // The overlay of a picture for this frame, its caption advanced by one
 // frame, in the colours `mode` gives over the sky; empty when the run draws
 // no text.
-OverlayLayout ScenePictureLayout(ScenePicture& picture, TextColours mode);
+OverlayLayout ScenePictureLayout(const SceneSurface& surface, ScenePicture& picture,
+                                 TextColours mode);
+
+// The pixels of the viewport star `index` (kTwinkleStars: the flare) may
+// touch, its rays included, under the current projection of `view`.
+PixelBox SceneStarBox(const SceneView& view, int32_t index);
+
+// Glyphs stay clear: the parts of the overlay's string boxes that the
+// boxes of the stars drawn (viewport pixels) meet, disjoint, in viewport
+// pixels. A frame clears them to the sky after the stars, before the Moon
+// and the text.
+std::vector<PixelBox> SceneTextClearBoxes(const OverlayLayout& layout,
+                                          const std::vector<PixelBox>& starBoxes,
+                                          const int32_t viewport[4]);
 
 // The frame as the passes draw it directly, in the fixed order, with the
 // depth test: the text in front, the stars behind, the Moon between. With

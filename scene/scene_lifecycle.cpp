@@ -69,7 +69,6 @@ void StartShared(const SceneOptions& options) {
     // font (which reserves display list 1).
     UiTextBuild();
     TextCreateDefaultFont();
-    sceneShared.screenDpi = SaverGetScreenDpi();
     // Projection: the world on the whole window, round on any shape (each
     // frame sets it again for the shape of each of its pictures).
     SceneSetUpProjection();
@@ -95,6 +94,7 @@ const SaverContext* SaverConfigure() {
     SaverSetFrameHook(SceneFrame);
     SaverSetReshapeHook(SceneReshape);
     SaverSetFreeHook(SceneFree);
+    SaverSetDamageHook(SceneDamage);
     return &sceneContext;
 }
 
@@ -116,6 +116,7 @@ int SceneInit(const SceneOptions& options, uint32_t window) {
     }
     auto surface = std::make_unique<SceneSurface>();
     surface->window = window;
+    surface->screenDpi = SaverGetScreenDpi();
     sceneShared.surfaces.push_back(std::move(surface));
     return 1;
 }
@@ -134,6 +135,7 @@ void SceneReshape(uint32_t window, int width, int height) {
     }
     surface->width = std::max(width, 0);
     surface->height = std::max(height, 0);
+    surface->screenDpi = SaverGetScreenDpi();
 }
 
 void SceneFree(uint32_t window) {
@@ -190,6 +192,23 @@ void SceneFrame(uint32_t window) {
     }
     // 10. Done; the host presents the frame.
     glFlush();
+}
+
+int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity) {
+    const SceneSurface* surface = Find(window);
+    if (surface == nullptr || boxes == nullptr || capacity <= 0) {
+        return -1;
+    }
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, v);
+    const PixelBox whole{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+    // Boxes a few pixels apart cost less shown together than one by one.
+    const std::vector<PixelBox> merged = MergedBoxes(surface->changed, whole, capacity, 4096);
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const PixelBox& b = merged[i];
+        boxes[i] = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    }
+    return static_cast<int>(merged.size());
 }
 
 void SceneTick(uint32_t, uint32_t, uintptr_t, uint32_t) {

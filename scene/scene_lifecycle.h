@@ -39,6 +39,11 @@ void SceneFrame(uint32_t window);
 void SceneReshape(uint32_t window, int width, int height);
 // The free hook: the surface goes; its caches are released.
 void SceneFree(uint32_t window);
+// The damage hook: the parts of the surface its last frame changed (the
+// boxes it restored and drew, and what the host noted it drew over it),
+// merged into at most `capacity` boxes, GL window coordinates; 0 when the
+// frame drew nothing; -1 for a surface not started.
+int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity);
 // The animation timer's procedure (a thread timer; no window).
 void SceneTick(uint32_t window, uint32_t message, uintptr_t id, uint32_t tickCount);
 

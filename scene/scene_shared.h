@@ -52,7 +52,6 @@ struct SceneShared {
     // and benchmarks compare the cached frames with; the saver never sets it.
     bool directDrawing = false;
     bool textPass = true;  // false leaves out all text, caption included (snapshots)
-    int screenDpi = 0;     // the desktop's font resolution (0: none set)
     SceneCacheSupport cacheSupport = SceneCacheSupport::Unknown;
     bool started = false;  // the shared part was set up by the first SceneInit
     // The surfaces, one per window handle the host passed to SceneInit.

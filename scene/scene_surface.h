@@ -41,8 +41,11 @@ struct ScenePicture {
 };
 
 struct SceneSurface {
-    uint32_t window = 0;                 // the host's handle
-    int32_t width = 0, height = 0;       // pixels, as the host last gave them (0: not given)
+    uint32_t window = 0;            // the host's handle
+    int32_t width = 0, height = 0;  // pixels, as the host last gave them (0: not given)
+    // The font resolution of the screen it shows on (0: none set), read when
+    // it starts and at each reshape: outputs of different scales differ.
+    int32_t screenDpi = 0;
     int32_t frameCounter = -1;           // incremented at the start of every frame; first is 0
     std::vector<ScenePicture> pictures;  // one per monitor, or one over the whole surface
     // Boxes drawn over the frame after the scene (the --fps readout), window

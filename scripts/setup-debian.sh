@@ -20,6 +20,8 @@ packages=(
     libglib2.0-dev libjson-glib-dev dbus dconf-service dconf-gsettings-backend
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
     x11-apps python3-dbus python3-gi systemd util-linux
+    # The display test that moves the saver's clock.
+    faketime
 )
 
 missing=()

@@ -23,6 +23,7 @@ SaverInitHook initHookSlot = nullptr;
 SaverFrameHook frameHookSlot = nullptr;
 SaverReshapeHook reshapeHookSlot = nullptr;
 SaverFreeHook freeHookSlot = nullptr;
+SaverDamageHook damageHookSlot = nullptr;
 const char* runFailure = nullptr;  // why the window mode cannot go on
 
 int NoDialog(HWND) {
@@ -162,6 +163,14 @@ void SaverSetFreeHook(SaverFreeHook hook) {
     if (shellState != nullptr && shellState->glWindow != nullptr) {
         shellState->glWindow->freeHook = hook;
     }
+}
+
+void SaverSetDamageHook(SaverDamageHook hook) {
+    damageHookSlot = hook;
+}
+
+SaverDamageHook SaverCurrentDamageHook() {
+    return damageHookSlot;
 }
 
 uint32_t SaverGetGlWindow() {
@@ -401,6 +410,7 @@ void SaverResetForTests() {
     frameHookSlot = nullptr;
     reshapeHookSlot = nullptr;
     freeHookSlot = nullptr;
+    damageHookSlot = nullptr;
     dialogRunner = NoDialog;
     SaverProcReset();
 }

@@ -83,6 +83,7 @@ SaverInitHook SaverCurrentInitHook();
 SaverFrameHook SaverCurrentFrameHook();
 SaverReshapeHook SaverCurrentReshapeHook();
 SaverFreeHook SaverCurrentFreeHook();
+SaverDamageHook SaverCurrentDamageHook();
 
 // The frame tick of the main window (WM_TIMER).
 void SaverFrameTick();

@@ -5,6 +5,7 @@ SaverInitHook initHook = nullptr;
 SaverFrameHook frameHook = nullptr;
 SaverReshapeHook reshapeHook = nullptr;
 SaverFreeHook freeHook = nullptr;
+SaverDamageHook damageHook = nullptr;
 int preview = 0;
 SaverViewport viewportList[kSaverMaxViewports];
 int viewportCount = 0;
@@ -22,6 +23,9 @@ void SaverSetReshapeHook(SaverReshapeHook hook) {
 }
 void SaverSetFreeHook(SaverFreeHook hook) {
     freeHook = hook;
+}
+void SaverSetDamageHook(SaverDamageHook hook) {
+    damageHook = hook;
 }
 uint32_t SaverGetGlWindow() {
     return 0;
@@ -67,4 +71,7 @@ SaverReshapeHook HeadlessReshapeHook() {
 }
 SaverFreeHook HeadlessFreeHook() {
     return freeHook;
+}
+SaverDamageHook HeadlessDamageHook() {
+    return damageHook;
 }

@@ -10,6 +10,7 @@ SaverInitHook HeadlessInitHook();
 SaverFrameHook HeadlessFrameHook();
 SaverReshapeHook HeadlessReshapeHook();
 SaverFreeHook HeadlessFreeHook();
+SaverDamageHook HeadlessDamageHook();
 // The pictures the scene is to draw per frame (SaverGetViewports); none
 // (the default) is one picture over the whole window.
 void HeadlessSetViewports(const SaverViewport* viewports, int count);

@@ -37,6 +37,17 @@ struct SaverViewport {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 constexpr int kSaverMaxViewports = 16;
+
+// The damage hook: the parts of the surface the last frame changed, in GL
+// window coordinates. Fills at most `capacity` boxes and returns their count
+// (0: the frame changed nothing), or -1 when the whole surface is to be
+// shown. A host that shows frames by copying shows only these parts; a
+// Wayland host damages only these. Asked after the frame hook (and after
+// anything the host drew over the frame).
+using SaverDamageHook = int (*)(uint32_t window, SaverViewport* boxes, int capacity);
+void SaverSetDamageHook(SaverDamageHook hook);
+// The most boxes a damage hook is asked for.
+constexpr int kSaverMaxDamageBoxes = 32;
 // The parts of the GL window that each show a whole picture: one per monitor
 // when the shell covers the screen with a window of its own. Fills at most
 // `capacity` entries and returns their count; 0 means one picture over the

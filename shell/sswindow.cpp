@@ -307,9 +307,25 @@ void SaverResize(SaverWindow* record, int width, int height) {
 }
 
 void SaverPresent(SaverWindow* record) {
-    if (record->doubleBuffered) {
-        shellServices->swapBuffers(record->dc);
+    if (!record->doubleBuffered) {
+        return;
     }
+    // Only the parts the frame changed, where the scene says which and the
+    // platform can show parts.
+    const SaverDamageHook damage = SaverCurrentDamageHook();
+    if (damage != nullptr && shellServices->swapBufferParts != nullptr && record->hooksStarted) {
+        SaverViewport boxes[kSaverMaxDamageBoxes];
+        const int count = damage(record->hookArgument, boxes, kSaverMaxDamageBoxes);
+        if (count >= 0) {
+            PresentBox parts[kSaverMaxDamageBoxes];
+            for (int i = 0; i < count; ++i) {
+                parts[i] = {boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height};
+            }
+            shellServices->swapBufferParts(record->dc, parts, count);
+            return;
+        }
+    }
+    shellServices->swapBuffers(record->dc);
 }
 
 void SaverReleaseWindow(SaverWindow* record) {

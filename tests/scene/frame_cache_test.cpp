@@ -306,3 +306,75 @@ TEST_F(FrameCache, SkyViewIsCachedAndTheTurnDrawsTheMoonAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyphs stay clear: stars placed on the clock and beside it (a fixture)
+// leave every pixel of the overlay's string boxes as frames without stars
+// draw them, in cached and in direct frames; the stars still show next to
+// the text.
+TEST_F(FrameCache, StarsOnTheClockLeaveTheTextBoxesAlone) {
+    constexpr int32_t kW = 640, kH = 512;  // 5:4: the stars' world is the overlay's
+    for (const bool direct : {false, true}) {
+        const char* mode = direct ? "direct" : "cached";
+        // The frames without stars, and the boxes of their strings.
+        Start(kQuarter, kW, kH, false, false, false);
+        const std::vector<OverlayString> strings =
+            (Run(40), SceneSurfaceOf(0)->pictures.at(0).lastFrame.strings);
+        Start(kQuarter, kW, kH, false, false, direct);
+        const std::vector<uint8_t> noStars = Run(40);
+        ASSERT_FALSE(strings.empty());
+        // The clock: the string standing highest at the right.
+        const OverlayString* clock = nullptr;
+        for (const OverlayString& s : strings) {
+            if (s.box.x0 > kW / 2 && (clock == nullptr || s.box.y0 < clock->box.y0)) {
+                clock = &s;
+            }
+        }
+        ASSERT_NE(clock, nullptr);
+        // Its middle and its left edge in world units (rows from the bottom).
+        const double cx = 0.5 * (clock->box.x0 + clock->box.x1) * 125.0 / kW;
+        const double left = clock->box.x0 * 125.0 / kW;
+        const double cy = 0.5 * (clock->box.y0 + clock->box.y1) * 100.0 / kH;
+        auto inText = [&](int x, int y) {
+            return std::any_of(strings.begin(), strings.end(), [&](const OverlayString& s) {
+                return x >= s.box.x0 && x < s.box.x1 && y >= s.box.y0 && y < s.box.y1;
+            });
+        };
+        Start(kQuarter, kW, kH, false, true, direct);
+        // Every star behind the Moon but one on the clock and one just left
+        // of it, whose rays reach into its box.
+        for (int32_t i = 0; i < kTwinkleStars; ++i) {
+            sceneShared.stars.x[i] = 62.5;
+            sceneShared.stars.y[i] = 50.0;
+        }
+        sceneShared.stars.x[0] = cx;
+        sceneShared.stars.y[0] = cy;
+        sceneShared.stars.size[0] = 0.9;
+        sceneShared.stars.x[1] = left - 0.6;
+        sceneShared.stars.y[1] = cy;
+        sceneShared.stars.size[1] = 0.9;
+        const std::vector<uint8_t> withStars = Run(40);
+        int textPixels = 0, differing = 0, starOutside = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // Rows read back from the top; the boxes count from the bottom.
+                const size_t i =
+                    (static_cast<size_t>(kH - 1 - y) * kW + static_cast<size_t>(x)) * 4;
+                const bool same = std::equal(&withStars[i], &withStars[i + 3], &noStars[i]);
+                if (inText(x, y)) {
+                    textPixels += 1;
+                    differing += !same;
+                } else if (!same && std::abs(x - clock->box.x0) < 30 &&
+                           std::abs(y - clock->box.y0) < 30) {
+                    starOutside += 1;
+                }
+            }
+        }
+        EXPECT_GT(textPixels, 1000) << mode;
+        EXPECT_EQ(differing, 0) << mode;
+        EXPECT_GT(starOutside, 0) << mode << ": the star beside the clock shows";
+    }
+}
+
+}  // namespace

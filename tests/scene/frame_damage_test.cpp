@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -78,3 +79,36 @@ TEST(BoxMeetsAny, OverlapNotTouching) {
 }
 
 }  // namespace
+
+// Merged boxes cover every pixel of the boxes inside the clip, at most
+// `capacity` of them, and neighbours close together become one box.
+TEST(MergedBoxes, CoverEveryPixelWithinTheCapacity) {
+    std::vector<PixelBox> boxes;
+    for (int32_t i = 0; i < 120; ++i) {
+        const int32_t x = (i * 397) % 1900, y = (i * 211) % 1060;
+        boxes.push_back({x, y, x + 9 + i % 5, y + 9 + i % 3});
+    }
+    boxes.push_back({1910, 1070, 1930, 1090});  // partly outside the clip
+    const PixelBox clip{0, 0, 1920, 1080};
+    for (const int capacity : {1, 8, 32, 200}) {
+        const std::vector<PixelBox> merged = MergedBoxes(boxes, clip, capacity, 1024);
+        EXPECT_LE(static_cast<int>(merged.size()), capacity);
+        for (const PixelBox& b : boxes) {
+            for (int32_t y = std::max(b.y0, clip.y0); y < std::min(b.y1, clip.y1); ++y) {
+                for (int32_t x = std::max(b.x0, clip.x0); x < std::min(b.x1, clip.x1); ++x) {
+                    const bool covered =
+                        std::any_of(merged.begin(), merged.end(), [&](const PixelBox& m) {
+                            return x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1;
+                        });
+                    ASSERT_TRUE(covered) << capacity << ": " << x << "," << y;
+                }
+            }
+        }
+        for (const PixelBox& m : merged) {
+            EXPECT_TRUE(m.x0 >= clip.x0 && m.y0 >= clip.y0 && m.x1 <= clip.x1 && m.y1 <= clip.y1);
+        }
+    }
+    // Two boxes a pixel apart become one; two far apart stay two.
+    EXPECT_EQ(MergedBoxes({{0, 0, 10, 10}, {11, 0, 20, 10}}, clip, 32, 1024).size(), 1u);
+    EXPECT_EQ(MergedBoxes({{0, 0, 10, 10}, {900, 900, 910, 910}}, clip, 32, 1024).size(), 2u);
+}

@@ -157,7 +157,7 @@ const WindowServices kFakeServices = {
     GetParent,     GetClientSize,  ScreenWidth,   ScreenHeight,  GetCursor, HideCursor,
     GetDC,         ReleaseDC,      Depth,         Describe,      Choose,    SetFormat,
     CreateContext, MakeCurrent,    DeleteContext, Swap,          Viewport,  GetPriority,
-    SetPriority,   FakeRootWindow, GetMonitors,   ScreenDpi,     nullptr,
+    SetPriority,   FakeRootWindow, GetMonitors,   ScreenDpi,     nullptr,   nullptr,
 };
 
 void ResetFakePlatform() {

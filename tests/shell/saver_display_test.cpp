@@ -516,15 +516,16 @@ int CountFrames(Display* dpy, Window w, int periodMs) {
 
 TEST_F(SaverDisplayTest, FrameRateSettlesNearThirtyOneASecond) {
     // A small preview keeps the drawing cheap, so that the rate is the
-    // timer's; every tick is presented, drawn or not.
+    // timer's. The preview draws every other tick, and only the frames that
+    // change the window are shown.
     Window parent = MakeTestWindow(dpy, root, 64, 48);
     Window w = Start({"/p", std::to_string(parent)}, parent);
     ASSERT_NE(w, 0u);
     SleepMs(300);
     int frames = CountFrames(dpy, w, 2000);
-    // One frame per 32 ms tick at best (31.25 a second), never more.
+    // Never more than one frame per 32 ms tick; about one per two.
     EXPECT_LE(frames, 2 * 32);
-    EXPECT_GE(frames, 2 * 24);
+    EXPECT_GE(frames, 2 * 12);
     std::printf("frames in 2 s: %d\n", frames);
 }
 
