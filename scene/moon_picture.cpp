@@ -158,7 +158,7 @@ std::vector<uint8_t> LimbMask(int32_t width, int32_t height) {
             uint8_t alpha = 0;
             if (aa >= 0 && bb >= 0) {
                 const double t = (std::sqrt(aa) + std::sqrt(bb)) / (2 * c);
-                alpha = t > 0.8 ? 255 : static_cast<uint8_t>(255 * std::max(0.0, 2.5 * t - 1));
+                alpha = static_cast<uint8_t>(t > 0.8 ? 255.0 : 255 * std::max(0.0, 2.5 * t - 1));
             }
             mask[index++] = alpha;
         }
@@ -173,7 +173,7 @@ std::vector<uint8_t> LimbGlowRamp(int32_t width, int32_t height) {
     size_t index = 0;
     for (int32_t r = 0; r < height; ++r) {
         const double u = std::fabs(r - halfHeight) / halfHeight;
-        const uint8_t alpha = u <= 0.16 ? static_cast<uint8_t>(255 * u) : 0;
+        const uint8_t alpha = static_cast<uint8_t>(u <= 0.16 ? 255 * u : 0.0);
         for (int32_t x = 0; x < width; ++x) {
             ramp[index++] = alpha;
         }
