@@ -151,6 +151,18 @@ LunarEclipse NextLunarEclipse(double days) {
     return LunarEclipse{};
 }
 
+LunarEclipse NextLunarEclipseKept(double days) {
+    static bool kept = false;
+    static double keptFrom = 0.0;
+    static LunarEclipse eclipse;
+    if (!kept || !(days >= keptFrom && days <= eclipse.greatest)) {
+        eclipse = NextLunarEclipse(days);
+        keptFrom = days;
+        kept = true;
+    }
+    return eclipse;
+}
+
 const char* LunarEclipseKindName(LunarEclipseKind kind) {
     switch (kind) {
         case LunarEclipseKind::Penumbral:

@@ -53,5 +53,10 @@ LunarEclipseKind LunarEclipseKindOf(double umbralMagnitude, double penumbralMagn
 // happen: eclipse seasons are under six months apart).
 LunarEclipse NextLunarEclipse(double days);
 
+// The same, with the last search kept while the day count lies between the
+// instant it was made for and that eclipse's greatest eclipse (no other
+// eclipse can come first there): for callers that ask every frame.
+LunarEclipse NextLunarEclipseKept(double days);
+
 // "penumbral", "partial", "total" or "none".
 const char* LunarEclipseKindName(LunarEclipseKind kind);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ephemeris/lunar_eclipse.h"
 #include "ephemeris/moon_phases.h"
 #include "ephemeris/observer.h"
 #include "ephemeris/time_base.h"
@@ -240,7 +241,7 @@ void DrawMoonFacts(const OverlayInputs& in, Layouter& lay, double lineHeight) {
         int label;
         std::string value;
     };
-    Line lines[7] = {
+    Line lines[9] = {
         {kTextIlluminated, FormatIlluminated(in.illuminatedFraction)},
         {kTextAge, FormatMoonAge(in.ageDays, days, hours, russian)},
         {kTextDistance, FormatDistance(in.distanceKm, UiTextGet(kTextKilometres), russian)},
@@ -248,9 +249,24 @@ void DrawMoonFacts(const OverlayInputs& in, Layouter& lay, double lineHeight) {
     for (int k = 0; k < 4; ++k) {
         lines[3 + k] = {in.phases[k].textId, FormatPhaseTime(in.phases[k].local)};
     }
+    int rows = 7;
+    if (in.eclipseKind >= 1 && in.eclipseKind <= 3) {
+        char magnitude[32];
+        std::snprintf(magnitude, sizeof magnitude, "%.2f", in.umbralMagnitude);
+        std::string value = magnitude;
+        if (russian) {
+            std::replace(value.begin(), value.end(), '.', ',');
+        }
+        lines[7] = {kTextLunarEclipse,
+                    std::string(UiTextGet(kTextEclipseKinds + in.eclipseKind - 1)) + ", " +
+                        FormatPhaseTime(in.eclipseLocal)};
+        lines[8] = {kTextUmbralMagnitude, value};
+        rows = 9;
+    }
 
     double valueWidth = 0.0, labelWidth = 0.0;
-    for (const Line& line : lines) {
+    for (int k = 0; k < rows; ++k) {
+        const Line& line = lines[k];
         valueWidth = std::max(valueWidth, lay.Measure(line.value.c_str()));
         labelWidth = std::max(labelWidth, lay.Measure(UiTextGet(line.label)));
     }
@@ -261,10 +277,10 @@ void DrawMoonFacts(const OverlayInputs& in, Layouter& lay, double lineHeight) {
 
     lay.Select(lay.Fonts().title);
     lay.Colour(0.8, 0.8, 1.0, 0.7);
-    lay.Put(labelEnd - labelWidth, row(11), Title(kTextMoonFacts).c_str());
+    lay.Put(labelEnd - labelWidth, row(rows + 4), Title(kTextMoonFacts).c_str());
     lay.Select(lay.Fonts().body);
-    for (int k = 0; k < 7; ++k) {
-        const double y = row(10 - k);
+    for (int k = 0; k < rows; ++k) {
+        const double y = row(rows + 3 - k);
         const double w = lay.Measure(UiTextGet(lines[k].label));
         lay.Colour(0.8, 0.8, 1.0, 0.7);
         lay.PlaceLast(labelEnd - w, y);
@@ -383,6 +399,10 @@ OverlayInputs OverlayInputsOf(const SceneShared& shared, int64_t now, int width,
             // To the nearest second, in the local zone like the clock.
             in.phases[k].local = LocalTimeOf(TimeValueFromDays(facts.nextPhase[k] + 0.5 / 86400.0));
         }
+        const LunarEclipse eclipse = NextLunarEclipseKept(DaysFromTimeValue(now));
+        in.eclipseKind = static_cast<int>(eclipse.kind);
+        in.eclipseLocal = LocalTimeOf(TimeValueFromDays(eclipse.greatest + 0.5 / 86400.0));
+        in.umbralMagnitude = eclipse.umbralMagnitude;
         std::stable_sort(in.phases, in.phases + 4,
                          [&](const OverlayInputs::Phase& a, const OverlayInputs::Phase& b) {
                              return facts.nextPhase[a.textId - kTextNewMoon] <

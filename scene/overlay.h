@@ -64,6 +64,11 @@ struct OverlayInputs {
         std::tm local{};  // when, local time
     };
     Phase phases[4];  // the next four, in the order they come
+    // The next lunar eclipse: its kind (0 none, 1 penumbral, 2 partial,
+    // 3 total), the local time of greatest eclipse and its umbral magnitude.
+    int eclipseKind = 0;
+    std::tm eclipseLocal{};
+    double umbralMagnitude = 0.0;
 };
 
 // How the text's colours meet the pixels under them. `AsGiven`: with their

@@ -89,6 +89,11 @@ constexpr TextSource kTexts[] = {
     {78, "час", "hour"},
     {79, "часа", "hours"},
     {80, "часов", "hours"},
+    {81, "затмение", "lunar eclipse"},
+    {82, "теневая фаза", "umbral magnitude"},
+    {83, "полутеневое", "penumbral"},
+    {84, "частное", "partial"},
+    {85, "полное", "total"},
 };
 
 }  // namespace

@@ -25,6 +25,9 @@ constexpr int kTextMoon = 55, kTextSun = 56, kTextRise = 57, kTextSet = 58, kTex
 // The texts of the Moon's facts.
 constexpr int kTextMoonFacts = 66, kTextIlluminated = 67, kTextAge = 68, kTextDistance = 69,
               kTextNewMoon = 70, kTextKilometres = 74, kTextDayForms = 75, kTextHourForms = 78;
+// The next lunar eclipse among the Moon's facts: its row, the umbral
+// magnitude's row, and the kinds (penumbral, partial, total) from 83 on.
+constexpr int kTextLunarEclipse = 81, kTextUmbralMagnitude = 82, kTextEclipseKinds = 83;
 
 // The caption of the overlay: the product's name and version (the project
 // has no web site to show there).

@@ -108,6 +108,23 @@ TEST(LunarEclipse, NextEclipseFromInsideOne) {
     EXPECT_NEAR(NextLunarEclipse(march.greatest + 1.0 / 1440).greatest, DaysOf(2026, 8, 28), 1.0);
 }
 
+// The kept search answers as the search afresh (within the search's own
+// tolerance), before, inside and after an eclipse and when the instant goes
+// back.
+TEST(LunarEclipse, KeptSearchAnswersAsTheSearchAfresh) {
+    const double march = NextLunarEclipse(DaysOf(2026, 3, 3)).greatest;
+    for (double days : {march - 40.0, march - 1.0, march - 1e-4, march + 1e-4, march + 30.0,
+                        march - 200.0, march + 400.0}) {
+        SCOPED_TRACE(days);
+        const LunarEclipse kept = NextLunarEclipseKept(days);
+        const LunarEclipse fresh = NextLunarEclipse(days);
+        EXPECT_EQ(kept.kind, fresh.kind);
+        // The search's own tolerance: a second, and its magnitude with it.
+        EXPECT_NEAR(kept.greatest, fresh.greatest, 2e-5);
+        EXPECT_NEAR(kept.umbralMagnitude, fresh.umbralMagnitude, 1e-4);
+    }
+}
+
 // The Sun seen from the Moon: whole outside the penumbra, gone inside the
 // umbra, half at the penumbra's middle (by symmetry nearly), falling
 // steadily across it; bad input keeps the full light.

@@ -220,6 +220,26 @@ TEST_F(OverlayGlTest, StillPictureShowsTheTimeToTheMinute) {
     EXPECT_FALSE(Shows(picture, fonts.title, "21:05:07", kClock));
 }
 
+// The Moon's facts end with the next lunar eclipse: its kind and time, then
+// its umbral magnitude; without an eclipse known the two rows are left out.
+TEST_F(OverlayGlTest, MoonFactsNameTheNextLunarEclipse) {
+    OverlayInputs in = Inputs();
+    in.showMoonFacts = true;
+    in.eclipseKind = 3;
+    in.eclipseLocal = in.localTime;
+    in.umbralMagnitude = 1.1526;
+    const Box lowerRight{kWidth / 2, 0, kWidth, kHeight / 2};
+    Picture picture = Draw(in, 0);
+    EXPECT_TRUE(Shows(picture, fonts.body, "lunar eclipse", lowerRight));
+    EXPECT_TRUE(Shows(picture, fonts.body, "total, Dec 11, 9:05 PM", lowerRight));
+    EXPECT_TRUE(Shows(picture, fonts.body, "1.15", lowerRight));
+    picture = Draw(in, 1);
+    EXPECT_TRUE(Shows(picture, fonts.body, "1,15", lowerRight));  // the Russian decimal comma
+    in.eclipseKind = 0;
+    picture = Draw(in, 0);
+    EXPECT_FALSE(Shows(picture, fonts.body, "lunar eclipse", lowerRight));
+}
+
 TEST_F(OverlayGlTest, PreviewDrawsOnlyTheOpaqueCaptionAtTheLowerLeft) {
     OverlayInputs in = Inputs();
     in.preview = true;
