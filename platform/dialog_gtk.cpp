@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog_backend.h"
+#include "platform/dialog_host.h"
 #include "platform/timers.h"
 #include "settings/cp1251.h"
 
