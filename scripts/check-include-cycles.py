@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the circles among the modules of a folder, counted by #include.
 
-A module is a .h and its .cpp (same name, same folder); module A depends on B
+A module is a .h and its .cpp (same name, same folder), with its NAME_internal.h
+(what the module's own files share); module A depends on B
 when a file of A includes a header of B inside the same folder. Each circle
 (a strongly connected group of more than one module) is printed on one line.
 Exits 1 when there is one, 0 when there is none.
@@ -15,13 +16,17 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
+def module_name(stem):
+    return stem[: -len("_internal")] if stem.endswith("_internal") else stem
+
+
 def modules_of(folder):
     """Maps each module of `folder` (path without extension) to the modules it includes."""
     names = {}
     for name in sorted(os.listdir(folder)):
         stem, ext = os.path.splitext(name)
         if ext in (".h", ".cpp", ".c", ".hpp"):
-            names.setdefault(stem, []).append(os.path.join(folder, name))
+            names.setdefault(module_name(stem), []).append(os.path.join(folder, name))
     prefix = os.path.basename(os.path.normpath(folder)) + "/"
     graph = {stem: set() for stem in names}
     for stem, files in names.items():
@@ -31,7 +36,7 @@ def modules_of(folder):
                     # Both "platform/x.h" (from the top) and "x.h" (beside) count.
                     if included.startswith(prefix):
                         included = included[len(prefix):]
-                    other, _ = os.path.splitext(included)
+                    other = module_name(os.path.splitext(included)[0])
                     if other in graph and other != stem and "/" not in other:
                         graph[stem].add(other)
     return graph
