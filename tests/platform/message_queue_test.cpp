@@ -250,12 +250,14 @@ TEST_F(MessageQueueTest, AMessageSentFromAnotherThreadRunsOnTheQueueThread) {
     MessageSetWindowProc(7, ThreadProc);
     LRESULT result = 0;
     std::thread worker([&result] { result = SendMessageA(7, WM_USER, 21, 0); });
-    int ran = 0;
-    while (ran == 0) {
-        ASSERT_EQ(MessageWaitThreadCall(10000), 1) << "the call never arrived";
-        ran = MessageRunThreadCalls();
+    // The worker waits until the call has run here, so it is joined only
+    // once the call came (or, when it never comes, has returned by itself).
+    const bool arrived = MessageWaitThreadCall(5000) == 1;
+    if (arrived) {
+        EXPECT_EQ(MessageRunThreadCalls(), 1);
     }
     worker.join();
+    EXPECT_TRUE(arrived) << "the call never reached the queue's thread";
     EXPECT_EQ(result, 42);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
