@@ -19,10 +19,6 @@ namespace {
 // picture is 6 MB).
 constexpr size_t kMaxRecordedBytes = 256u << 20;
 
-long WriteBytes(int fd, const void* data, size_t size) {
-    return write(fd, data, size);
-}
-
 // Paths and entries may hold any byte but a zero: newlines and backslashes
 // are escaped so that each record stays on one line.
 std::string Escape(const std::string& text) {
@@ -93,8 +89,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
-
-long (*setupWriteBytes)(int fd, const void* data, size_t size) = WriteBytes;
 
 std::string SetupManifestPath() {
     return SetupDataHome() + "/nocturo/setup.manifest";
@@ -362,39 +356,10 @@ int SetupCreateFolder(const std::string& folder, SetupManifest* manifest) {
 
 int SetupWriteFileAtomically(const std::string& path, const void* data, size_t size,
                              unsigned mode) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    errno = 0;
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    const FileStatus written = ReplaceFile(path, data, size, mode);
+    if (written.outcome != kFileOk) {
+        errno = written.error;
         return 0;
     }
-    bool ok = fchmod(fd, mode) == 0;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (ok && done < size) {
-        const long wrote = setupWriteBytes(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            if (wrote == 0) {
-                errno = ENOSPC;  // a disk that takes nothing more
-            }
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int error = errno != 0 ? errno : EIO;
-        unlink(temporary.c_str());
-        errno = error;
-    }
-    return ok ? 1 : 0;
+    return 1;
 }

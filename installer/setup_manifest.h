@@ -91,7 +91,3 @@ int SetupCreateFolder(const std::string& folder, SetupManifest* manifest);
 // 1 on success. A short or failed write is a failure (errno says why), and
 // the temporary file is removed. `mode` is the new file's permission bits.
 int SetupWriteFileAtomically(const std::string& path, const void* data, size_t size, unsigned mode);
-
-// The write used by SetupWriteFileAtomically; a test may replace it to make
-// writes come out short.
-extern long (*setupWriteBytes)(int fd, const void* data, size_t size);

@@ -1,6 +1,5 @@
 #include "installer/setup_steps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "installer/setup_places.h"
 #include "installer/setup_text.h"
 #include "platform/registry_store.h"
+#include "platform/regular_file.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -140,23 +140,11 @@ std::vector<std::string> SetupInstalledNames() {
 
 void SetupRemoveLeftovers(const SetupSession& session) {
     const std::vector<std::string> names = SetupInstalledNames();
-    for (std::string folder :
+    for (const std::string& folder :
          {session.folder, session.programFolder + "/", SetupUserUnitFolder() + "/"}) {
-        DIR* listing = opendir(folder.c_str());
-        if (listing == nullptr) {
-            continue;
+        for (const std::string& name : names) {
+            RemoveReplaceLeftovers(folder + name);
         }
-        while (const dirent* item = readdir(listing)) {
-            // ".NAME.XXXXXX": mkstemp's six characters after a name written here.
-            const std::string file = item->d_name;
-            for (const std::string& name : names) {
-                if (file.size() == name.size() + 8 && file[0] == '.' &&
-                    file.compare(1, name.size(), name) == 0 && file[name.size() + 1] == '.') {
-                    unlink((folder + file).c_str());
-                }
-            }
-        }
-        closedir(listing);
     }
 }
 

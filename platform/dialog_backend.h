@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_host.h"
+#include "platform/dialog_template.h"
 
 // The inside of the dialog host, shared by its back ends, the scripting tool
 // and the tests. The host keeps every control's state as a plain record (the

@@ -18,21 +18,6 @@ namespace {
 constexpr const char* kLockFileName = "lock";
 constexpr int kLockWaitMilliseconds = 10000;
 
-int WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return 0;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return 1;
-}
-
 int Problem(std::string* problem, const std::string& text) {
     if (problem != nullptr) {
         *problem = text;
@@ -63,33 +48,13 @@ int RegistryReadStoreText(const std::string& path, std::string* text, bool* exis
     return 1;
 }
 
-int RegistryReplaceFile(const std::string& directory, const std::string& path,
-                        const std::string& text, std::string* problem) {
-    std::string temporary = path + ".tmp";
-    // Whatever a killed writer or anyone else left at the temporary name
-    // goes: unlink removes a link itself, not what it points to.
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-        return SystemProblem(problem, "cannot remove " + temporary, errno);
-    }
-    FileHandle file(
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.valid()) {
-        return SystemProblem(problem, "cannot create " + temporary, errno);
-    }
-    if (!WriteAll(file.get(), text) || fsync(file.get()) != 0) {
-        int error = errno;
-        file.Close();
-        unlink(temporary.c_str());
-        return SystemProblem(problem, "cannot write " + temporary, error);
-    }
-    if (!file.Close() || rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        unlink(temporary.c_str());
-        return SystemProblem(problem, "cannot replace " + path, error);
-    }
-    FileHandle folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) {
-        fsync(folder.get());  // makes the rename itself durable
+int RegistryReplaceFile(const std::string& path, const std::string& text, std::string* problem) {
+    // Under the store's lock no other writer is running: what a killed one
+    // left goes first.
+    RemoveReplaceLeftovers(path);
+    FileStatus written = ReplaceFile(path, text.data(), text.size(), 0600);
+    if (written.outcome != kFileOk) {
+        return SystemProblem(problem, "cannot replace " + path, written.error);
     }
     return 1;
 }

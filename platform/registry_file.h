@@ -21,13 +21,10 @@ constexpr size_t kRegistryMaxFileSize = 64u << 20;
 int RegistryReadStoreText(const std::string& path, std::string* text, bool* exists,
                           std::string* problem);
 
-// Writes `text` to `path`.tmp, made afresh (a file or link left there is
-// removed first, never written through), flushes it to disk and renames it
-// over `path`, so the file holds either its old or its new content at any
-// moment; then flushes the folder so the rename lasts. Called with the lock
-// held, so no other writer uses the temporary name meanwhile.
-int RegistryReplaceFile(const std::string& directory, const std::string& path,
-                        const std::string& text, std::string* problem);
+// Replaces `path` with `text` (mode 0600) through ReplaceFile, so the file
+// holds either its old or its new content at any moment. Called with the
+// lock held, so the temporary files a killed writer left can go first.
+int RegistryReplaceFile(const std::string& path, const std::string& text, std::string* problem);
 
 // Checks the store's folder the way ssh checks ~/.ssh: it must be a folder
 // owned by the user that nobody else may write (no write bit for group or

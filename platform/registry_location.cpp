@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include "platform/registry_store.h"
-
 namespace {
 
 constexpr const char* kStoreFileName = "user.reg";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_store.h"
+#include "platform/registry_types.h"
 
 // True when `path` (in plain form) is the programs key or one of its ancestors.
 bool RegistryMachineKeyExists(const std::string& path);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/registry_store.h"
+#include "platform/registry_types.h"
 
 namespace {
 

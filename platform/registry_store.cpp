@@ -60,9 +60,9 @@ int ModifyStore(const std::function<int(RegistryTree*)>& change) {
     if (store.damaged) {
         // Keep what could not be read for a person to look at.
         std::string ignored;
-        RegistryReplaceFile(directory, file + ".damaged", oldText, &ignored);
+        RegistryReplaceFile(file + ".damaged", oldText, &ignored);
     }
-    return RegistryReplaceFile(directory, file, RegistrySerialize(store), &lastProblem);
+    return RegistryReplaceFile(file, RegistrySerialize(store), &lastProblem);
 }
 
 // The values of an open key as stored now. 0 when the key is gone.

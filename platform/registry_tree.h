@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/registry_store.h"
+#include "platform/registry_types.h"
 
 struct RegistryTreeKey {
     std::string path;                   // components joined with '\', "" for the root

@@ -1,5 +1,6 @@
 #include "platform/regular_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,19 +14,26 @@ FileStatus Failed(FileOutcome outcome, int error = 0) {
     return FileStatus{outcome, error};
 }
 
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = write(fd, data + done, size - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return 0;
-        }
-        done += static_cast<size_t>(put);
+long WriteBytes(int fd, const void* data, size_t size) {
+    return write(fd, data, size);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    return 1;
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ".NAME." before the six random characters, beside the path.
+std::string TemporaryPrefix(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+}
+
+std::string TemporaryTemplate(const std::string& path, const std::string& suffix) {
+    return FolderOf(path) + "/" + TemporaryPrefix(path) + "XXXXXX" + suffix;
 }
 
 template <typename Container>
@@ -110,8 +118,73 @@ FileStatus ReadWholeFile(const char* path, size_t maxBytes, std::string* text, b
     return ReadInto(path, maxBytes, text, followLinks);
 }
 
-FileStatus WriteFileReplacing(const char* path, const void* data, size_t size) {
+long (*fileWriteBytes)(int fd, const void* data, size_t size) = WriteBytes;
+
+bool WriteAll(int fd, const void* data, size_t size) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const long put = fileWriteBytes(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            if (put == 0) {
+                errno = ENOSPC;  // a disk that takes nothing more
+            }
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+FileStatus ReplaceFile(const std::string& path, const void* data, size_t size, unsigned mode,
+                       const std::string& suffix) {
+    std::string temporary = TemporaryTemplate(path, suffix);
+    FileHandle out(mkostemps(temporary.data(), static_cast<int>(suffix.size()), O_CLOEXEC));
+    if (!out.valid()) {
+        return Failed(kFileUnwritable, errno);
+    }
+    int error = 0;
+    if (fchmod(out.get(), static_cast<mode_t>(mode)) != 0 || !WriteAll(out.get(), data, size) ||
+        fsync(out.get()) != 0) {
+        error = errno != 0 ? errno : EIO;
+    } else if (!out.Close()) {
+        error = errno;
+    } else if (rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        out.Reset();
+        unlink(temporary.c_str());  // only the file made here
+        return Failed(kFileUnwritable, error);
+    }
+    FileHandle folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) {
+        fsync(folder.get());  // makes the rename itself durable
+    }
+    return FileStatus{};
+}
+
+void RemoveReplaceLeftovers(const std::string& path, const std::string& suffix) {
+    const std::string prefix = TemporaryPrefix(path);
+    DIR* listing = opendir(FolderOf(path).c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 + suffix.size() &&
+            name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            unlinkat(dirfd(listing), entry->d_name, 0);
+        }
+    }
+    closedir(listing);
+}
+
+FileStatus WriteFileReplacing(const char* path, const void* data, size_t size) {
     struct stat info;
     bool exists = lstat(path, &info) == 0;
     if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
@@ -124,7 +197,7 @@ FileStatus WriteFileReplacing(const char* path, const void* data, size_t size) {
         if (!out.valid()) {
             return Failed(kFileUnwritable, errno);
         }
-        if (!WriteAll(out.get(), bytes, size)) {
+        if (!WriteAll(out.get(), data, size)) {
             return Failed(kFileUnwritable, errno);
         }
         return out.Close() ? FileStatus{} : Failed(kFileUnwritable, errno);
@@ -133,25 +206,7 @@ FileStatus WriteFileReplacing(const char* path, const void* data, size_t size) {
     if (exists && stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
         mode = info.st_mode & 07777;
     }
-    std::string temporary = std::string(path) + ".XXXXXX";
-    FileHandle out(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!out.valid()) {
-        return Failed(kFileUnwritable, errno);
-    }
-    int error = 0;
-    if (fchmod(out.get(), mode) != 0 || !WriteAll(out.get(), bytes, size) ||
-        fsync(out.get()) != 0) {
-        error = errno;
-    } else if (!out.Close()) {
-        error = errno;
-    } else if (rename(temporary.c_str(), path) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        unlink(temporary.c_str());  // only the file made here
-        return Failed(kFileUnwritable, error);
-    }
-    return FileStatus{};
+    return ReplaceFile(path, data, size, mode);
 }
 
 std::string FileProblem(const FileStatus& status, const std::string& path) {

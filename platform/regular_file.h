@@ -6,9 +6,10 @@
 // checked with fstat to be a regular file before a byte is read, so a FIFO,
 // a device or a socket at a path is refused at once instead of blocking or
 // pouring endless bytes; every whole-file read is bounded by the largest
-// file its format can have. Outputs are written to a temporary file beside
-// the path and renamed into place when complete, so a failed write leaves
-// what was there before.
+// file its format can have. Every file the programs replace goes through
+// ReplaceFile: written to an exclusive temporary file beside the path,
+// flushed, renamed into place and the rename itself flushed, so a failed
+// write leaves what was there before and nothing else.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +45,34 @@ FileStatus ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>
 FileStatus ReadWholeFile(const char* path, size_t maxBytes, std::string* text,
                          bool followLinks = true);
 
-// Replaces the file at `path` with `size` bytes: written to a temporary file
-// made exclusively beside it, flushed, renamed over the path. On failure the
-// temporary file is removed and the path keeps what it held. A path that
+// Writes all `size` bytes, going on after short writes and interruptions.
+// False on failure with errno set; a write that takes nothing is ENOSPC.
+bool WriteAll(int fd, const void* data, size_t size);
+
+// The write WriteAll uses; a test may replace it to make writes come out
+// short or fail.
+extern long (*fileWriteBytes)(int fd, const void* data, size_t size);
+
+// Replaces the file at `path` with `size` bytes of permission bits `mode`:
+// written to a temporary file ".NAME.XXXXXX" + `suffix` made exclusively
+// (O_EXCL, so never through a link) in the path's folder, flushed, renamed
+// over the path, and the folder flushed so the rename lasts. On failure the
+// temporary file is removed and the path keeps what it held. A link at the
+// path is replaced by the file, not followed: callers that keep links
+// resolve them first.
+FileStatus ReplaceFile(const std::string& path, const void* data, size_t size, unsigned mode,
+                       const std::string& suffix = "");
+
+// Removes the temporary files a killed ReplaceFile of `path` (with the same
+// `suffix`) left in its folder. Only for callers that hold a lock under
+// which no other replace of the path can be running.
+void RemoveReplaceLeftovers(const std::string& path, const std::string& suffix = "");
+
+// Replaces the file at `path` with `size` bytes through ReplaceFile. A path that
 // holds something other than a regular file or a link (a device, a FIFO) is
 // written in place instead, never replaced or removed. A new file gets the
-// mode 0666 less the umask, a replaced one keeps its mode.
+// mode 0666 less the umask, a replaced one keeps its mode; a link is
+// replaced by the file.
 FileStatus WriteFileReplacing(const char* path, const void* data, size_t size);
 
 // One line for a person: "PATH is not a regular file", "cannot read PATH:

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/thread_calls.h"
+
 namespace {
 
 struct Timer {

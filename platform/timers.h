@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/messages.h"
+#include "platform/message_types.h"
 
 // Window timers and thread timers (no window, a timer procedure). A timer
 // that has come due is only a flag: GetMessageA turns it into one WM_TIMER

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/x11_window.h"
+#include "platform/x11_connection.h"
 
 namespace {
 

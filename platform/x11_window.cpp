@@ -3,8 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/keysym.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,52 +14,25 @@
 #include "platform/process.h"
 #include "platform/timers.h"
 #include "platform/x11_monitors.h"
+#include "platform/x11_window_internal.h"
 #include "resources/app_icon.h"
 
-namespace {
+namespace x11_internal {
 
-struct XWin {
-    Window window = 0;
-    WindowKind kind = kWindowTopLevel;
-    bool gone = false;
-    bool minimized = false;
-    int width = 0;
-    int height = 0;
-    VisualID visual = 0;
-    int depth = 0;
-    int format = 0;
-    bool inputPending = false;  // full screen: take the input at the first frame
-    Window parent = 0;          // preview: the window it fills, followed when resized
-};
-
-Display* dpy = nullptr;
 std::map<HWND, XWin> windows;
-Cursor blankCursor = None;
-Atom wmProtocols = None;
-Atom wmDeleteWindow = None;
-int trapDepth = 0;
-int trappedError = 0;
-
-int OnXError(Display*, XErrorEvent* event) {
-    // Windows of other programs may vanish at any moment (a daemon's window,
-    // a preview parent); the errors that follow are expected and harmless.
-    trappedError = event->error_code;
-    return 0;
-}
-
-int OnXIOError(Display*) {
-    // The display went away: nothing is left to draw on. Only
-    // async-signal-safe calls here; Xlib must not be entered again.
-    static const char kMessage[] = "Nocturo.scr: the connection to the X server was lost\n";
-    ssize_t ignored = write(2, kMessage, sizeof kMessage - 1);
-    (void)ignored;
-    _exit(1);
-}
 
 XWin* Find(HWND hwnd) {
     auto it = windows.find(hwnd);
     return it == windows.end() ? nullptr : &it->second;
 }
+
+}  // namespace x11_internal
+
+using namespace x11_internal;
+
+namespace {
+
+Cursor blankCursor = None;
 
 void ReadVisual(XWin* w) {
     XWindowAttributes a;
@@ -83,230 +54,6 @@ Cursor BlankCursor() {
     }
     return blankCursor;
 }
-
-WPARAM VirtualKey(KeySym sym) {
-    if (sym >= XK_a && sym <= XK_z) {
-        return 'A' + (sym - XK_a);
-    }
-    if (sym >= XK_A && sym <= XK_Z) {
-        return 'A' + (sym - XK_A);
-    }
-    if (sym >= XK_0 && sym <= XK_9) {
-        return '0' + (sym - XK_0);
-    }
-    if (sym >= XK_F1 && sym <= XK_F24) {
-        return VK_F1 + (sym - XK_F1);
-    }
-    switch (sym) {
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_BackSpace:
-            return VK_BACK;
-        case XK_Tab:
-            return VK_TAB;
-        case XK_space:
-            return VK_SPACE;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return VK_SHIFT;
-        case XK_Control_L:
-        case XK_Control_R:
-            return VK_CONTROL;
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-        case XK_ISO_Level3_Shift:
-            return VK_MENU;
-        case XK_Left:
-            return 0x25;
-        case XK_Up:
-            return 0x26;
-        case XK_Right:
-            return 0x27;
-        case XK_Down:
-            return 0x28;
-        default:
-            return 0xFF;  // a key without a code of its own still counts as a key
-    }
-}
-
-void TranslateKey(HWND hwnd, XKeyEvent* event) {
-    char text[16];
-    KeySym sym = NoSymbol;
-    int n = XLookupString(event, text, sizeof text, &sym, nullptr);
-    WPARAM vk = VirtualKey(sym);
-    // Alt alone, or any key with Alt held, is a system key.
-    bool system = vk == VK_MENU || (event->state & Mod1Mask) != 0 || sym == XK_F10;
-    MessageQueueInput(hwnd, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1);
-    if (!system) {
-        for (int i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
-                MessageQueueInput(hwnd, WM_CHAR, c, 1);
-            }
-        }
-    }
-}
-
-bool Focusing(const XFocusChangeEvent& e) {
-    // Grabs and focus moving among the window's own parts change nothing.
-    return e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed
-               ? e.detail != NotifyInferior && e.detail != NotifyPointer
-               : false;
-}
-
-// A preview fills its parent: when the parent's size changes, so does the
-// preview's, and the preview's own ConfigureNotify then reports it.
-void FollowParent(const XConfigureEvent& e) {
-    for (auto& [hwnd, w] : windows) {
-        if (w.kind == kWindowChild && w.parent == e.window && !w.gone) {
-            X11BeginTrap();
-            XResizeWindow(dpy, w.window, static_cast<unsigned>(e.width > 0 ? e.width : 1),
-                          static_cast<unsigned>(e.height > 0 ? e.height : 1));
-            X11EndTrap();
-        }
-    }
-}
-
-void Translate(XEvent* event) {
-    HWND hwnd = static_cast<HWND>(event->xany.window);
-    XWin* w = Find(hwnd);
-    if (w == nullptr) {
-        if (event->type == ConfigureNotify) {
-            FollowParent(event->xconfigure);
-        }
-        return;
-    }
-    switch (event->type) {
-        case Expose:
-            if (event->xexpose.count == 0) {
-                MessageQueuePaint(hwnd);
-            }
-            break;
-        case ConfigureNotify:
-            if (event->xconfigure.window == w->window &&
-                (event->xconfigure.width != w->width || event->xconfigure.height != w->height)) {
-                w->width = event->xconfigure.width;
-                w->height = event->xconfigure.height;
-                MessageQueueInput(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width, w->height));
-            }
-            break;
-        case UnmapNotify:
-            // A managed window is unmapped when it is iconified.
-            if (w->kind == kWindowTopLevel && event->xunmap.window == w->window && !w->minimized) {
-                w->minimized = true;
-                MessageQueueInput(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-            }
-            break;
-        case MapNotify:
-            if (w->minimized && event->xmap.window == w->window) {
-                w->minimized = false;
-                MessageQueueInput(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width, w->height));
-            }
-            break;
-        case KeyPress:
-            TranslateKey(hwnd, &event->xkey);
-            break;
-        case ButtonPress: {
-            unsigned b = event->xbutton.button;
-            LPARAM at = MAKELPARAM(event->xbutton.x, event->xbutton.y);
-            if (b == Button1) {
-                MessageQueueInput(hwnd, WM_LBUTTONDOWN, 0, at);
-            } else if (b == Button2) {
-                MessageQueueInput(hwnd, WM_MBUTTONDOWN, 0, at);
-            } else if (b == Button3) {
-                MessageQueueInput(hwnd, WM_RBUTTONDOWN, 0, at);
-            } else if (b == Button4 || b == Button5) {
-                WPARAM delta =
-                    static_cast<WPARAM>(static_cast<uint16_t>(b == Button4 ? 120 : -120));
-                MessageQueueInput(hwnd, WM_MOUSEWHEEL, delta << 16, at);
-            }
-            // Buttons 6 and up (sideways wheel, extra buttons) mean nothing.
-            break;
-        }
-        case MotionNotify:
-            MessageQueueInput(hwnd, WM_MOUSEMOVE, 0,
-                              MAKELPARAM(event->xmotion.x, event->xmotion.y));
-            break;
-        case FocusIn:
-            if (Focusing(event->xfocus)) {
-                MessageQueueInput(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
-                MessageQueueInput(hwnd, WM_ACTIVATEAPP, 1, 0);
-            }
-            break;
-        case FocusOut:
-            if (Focusing(event->xfocus)) {
-                MessageQueueInput(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-                MessageQueueInput(hwnd, WM_ACTIVATEAPP, 0, 0);
-            }
-            break;
-        case ClientMessage:
-            if (event->xclient.message_type == wmProtocols &&
-                static_cast<Atom>(event->xclient.data.l[0]) == wmDeleteWindow) {
-                MessageQueueInput(hwnd, WM_CLOSE, 0, 0);
-            }
-            break;
-        case DestroyNotify:
-            if (event->xdestroywindow.window == w->window) {
-                // Destroyed from outside (a preview parent or a daemon went away).
-                w->gone = true;
-                DestroyWindow(hwnd);
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void Poll() {
-    while (dpy != nullptr && XPending(dpy) > 0) {
-        XEvent event;
-        XNextEvent(dpy, &event);
-        Translate(&event);
-    }
-}
-
-void Wait(int timeoutMs) {
-    if (dpy == nullptr) {
-        return;
-    }
-    XFlush(dpy);
-    if (XPending(dpy) == 0) {
-        pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
-        poll(&fd, 1, timeoutMs);
-    }
-    Poll();
-}
-
-void NativeDestroy(HWND hwnd) {
-    XWin* w = Find(hwnd);
-    if (w == nullptr) {
-        return;
-    }
-    if (!w->gone) {
-        X11BeginTrap();
-        if (w->kind == kWindowAdopted) {
-            XSelectInput(dpy, w->window, 0);  // the window is its owner's
-        } else {
-            XDestroyWindow(dpy, w->window);
-        }
-        X11EndTrap();
-    }
-    windows.erase(hwnd);
-}
-
-void SetText(HWND hwnd, const char* text) {
-    XWin* w = Find(hwnd);
-    if (w != nullptr && w->kind != kWindowAdopted && !w->gone) {
-        XStoreName(dpy, w->window, text != nullptr ? text : "");
-    }
-}
-
-const MessageSource kSource = {Poll, Wait, NativeDestroy, SetText};
 
 constexpr long kOwnEvents = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
                             PointerMotionMask | FocusChangeMask;
@@ -719,47 +466,9 @@ const WindowServices kServices = {
 
 }  // namespace
 
-int X11Open() {
-    if (dpy != nullptr) {
-        return 1;
-    }
-    dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
-        return 0;
-    }
-    XSetErrorHandler(OnXError);
-    XSetIOErrorHandler(OnXIOError);
-    wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    return 1;
-}
-
-Display* X11Display() {
-    return dpy;
-}
 const WindowServices* X11WindowServices() {
     return &kServices;
 }
-const MessageSource* X11MessageSource() {
-    return &kSource;
-}
-
-void X11BeginTrap() {
-    if (trapDepth++ == 0) {
-        XSync(dpy, False);
-        trappedError = 0;
-    }
-}
-
-int X11EndTrap() {
-    XSync(dpy, False);
-    int error = trappedError;
-    if (--trapDepth == 0) {
-        trappedError = 0;
-    }
-    return error != 0 ? 1 : 0;
-}
-
 int X11GetWindowInfo(HWND hwnd, X11WindowInfo* info) {
     XWin* w = Find(hwnd);
     if (w == nullptr) {

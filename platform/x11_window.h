@@ -4,23 +4,15 @@
 
 #include "platform/messages.h"
 #include "platform/window_services.h"
+#include "platform/x11_connection.h"
 
 // The X11 stand-in for the saver's windows: the connection, windows created
 // or adopted, their X events as messages, the cursor and the screen.
-
-// Opens the display named by DISPLAY; 1 on success. Installs an error
-// handler that records errors instead of ending the program.
-int X11Open();
-Display* X11Display();
 
 // The window, cursor, screen and GL services over X11 and GLX.
 const WindowServices* X11WindowServices();
 // The message source that turns X events into messages.
 const MessageSource* X11MessageSource();
-
-// Errors between the two calls are caught; X11EndTrap returns 1 if one came.
-void X11BeginTrap();
-int X11EndTrap();
 
 // What the GLX part needs to know about a window of the saver.
 struct X11WindowInfo {

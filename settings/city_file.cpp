@@ -1,6 +1,5 @@
 #include "settings/city_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +13,8 @@
 #include "platform/regular_file.h"
 
 namespace {
+
+constexpr const char* kTemporarySuffix = ".new";
 
 int16_t ReadInt16(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
@@ -47,51 +48,6 @@ std::string FolderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The temporary files of rewrites: ".<name>.<random>.new" beside the file.
-std::string TemporaryPrefix(const std::string& path) {
-    return "." + BaseOf(path) + ".";
-}
-
-bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
-    return entry.size() > prefix.size() + 4 && entry.compare(0, prefix.size(), prefix) == 0 &&
-           entry.compare(entry.size() - 4, 4, ".new") == 0;
-}
-
-// Removes what killed rewrites left behind; only called under the lock, when
-// no other rewrite of this file can be writing one.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    while (dirent* entry = readdir(dir)) {
-        if (IsTemporaryOf(entry->d_name, prefix)) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
-    }
-    closedir(dir);
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Holds an exclusive lock on a folder while it lives.
@@ -197,8 +153,9 @@ CityRewriteResult CityFileRewriteWith(const std::string& givenPath, bool mayCrea
     if (lock.fd < 0) {
         return kCityRewriteCannotOpen;
     }
-    std::string prefix = TemporaryPrefix(path);
-    RemoveLeftovers(folder, prefix);
+    // The temporary files of rewrites are ".<name>.<random>.new" beside the
+    // file; what killed rewrites left goes now, under the lock.
+    RemoveReplaceLeftovers(path, kTemporarySuffix);
 
     std::vector<uint8_t> old;
     struct stat st {};
@@ -229,18 +186,9 @@ CityRewriteResult CityFileRewriteWith(const std::string& givenPath, bool mayCrea
                      old.end());
     }
 
-    std::string temporary = folder + "/" + prefix + "XXXXXX.new";
-    int fd = mkstemps(temporary.data(), 4);
-    if (fd < 0) {
+    if (ReplaceFile(path, bytes.data(), bytes.size(), mode, kTemporarySuffix).outcome != kFileOk) {
         return exists ? kCityRewriteCannotWrite : kCityRewriteCannotOpen;
     }
-    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return exists ? kCityRewriteCannotWrite : kCityRewriteCannotOpen;
-    }
-    fsync(lock.fd);  // makes the rename itself durable
     if (after) {
         *after = CityFileParse(bytes);
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/dialog_backend.h"
+#include "platform/dialog_host.h"
 #include "settings/about_box.h"
 #include "settings/cp1251.h"
 #include "settings/settings_dialog.h"

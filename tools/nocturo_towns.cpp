@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "settings/city_file.h"
 #include "settings/cp1251.h"
 
@@ -96,12 +97,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> bytes = CityFileEncode(records);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "nocturo-towns: cannot write %s\n", argv[2]);
+    // Written beside the output and renamed into place: a failed write
+    // leaves what was there.
+    const FileStatus written = WriteFileReplacing(argv[2], bytes.data(), bytes.size());
+    if (written.outcome != kFileOk) {
+        std::fprintf(stderr, "nocturo-towns: %s\n", FileProblem(written, argv[2]).c_str());
         return 1;
     }
     return 0;

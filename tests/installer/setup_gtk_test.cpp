@@ -17,6 +17,7 @@
 #include "installer/setup_flow.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_gtk.h"
+#include "platform/dialog_host.h"
 #include "tests/installer/temporary_home.h"
 #include "tests/support/x_display.h"
 

@@ -15,6 +15,7 @@
 #include "installer/picture_unpack.h"
 #include "installer/setup_manifest.h"
 #include "installer/setup_steps.h"
+#include "platform/regular_file.h"
 #include "tests/installer/temporary_home.h"
 
 namespace {
@@ -77,16 +78,16 @@ TEST_F(SetupSteps, AWriteThatComesOutShortIsAFailureAndLeavesTheOldFile) {
     const std::string path = Path("file");
     Write(path, "old");
     const std::string text(5000, 'n');
-    setupWriteBytes = ShortWrite;  // partial writes that go on: the whole file gets there
+    fileWriteBytes = ShortWrite;  // partial writes that go on: the whole file gets there
     EXPECT_EQ(SetupWriteFileAtomically(path, text.data(), text.size(), 0644), 1);
     EXPECT_EQ(Read(path), text);
-    setupWriteBytes = FullDisk;
+    fileWriteBytes = FullDisk;
     EXPECT_EQ(SetupWriteFileAtomically(path, "new", 3, 0644), 0);
-    setupWriteBytes = [](int fd, const void* data, size_t size) -> long {
+    fileWriteBytes = [](int fd, const void* data, size_t size) -> long {
         return write(fd, data, size) > 0 ? 0 : -1;  // a disk that stops taking bytes
     };
     EXPECT_EQ(SetupWriteFileAtomically(path, text.data(), text.size(), 0644), 0);
-    setupWriteBytes = [](int fd, const void* data, size_t size) -> long {
+    fileWriteBytes = [](int fd, const void* data, size_t size) -> long {
         return write(fd, data, size);
     };
     EXPECT_EQ(Read(path), text) << "a failed write keeps the file as it was";

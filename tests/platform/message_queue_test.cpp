@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -183,6 +184,82 @@ TEST_F(MessageQueueTest, SentMessagesRunAtOnceAndDestroyCleansUp) {
 TEST_F(MessageQueueTest, DefaultSetTextReachesTheNativeWindow) {
     SendMessageA(7, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Moon"));
     EXPECT_EQ(lastTitle, "Moon");
+}
+
+// A window procedure that sends on from inside a sent message: the inner
+// message runs to its end before the outer one goes on, and each result
+// comes back to its own sender; what is posted meanwhile waits its turn.
+std::vector<std::string> nesting;
+LRESULT NestingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+    if (message < WM_USER) {
+        return 0;
+    }
+    const std::string name = std::to_string(message - WM_USER);
+    nesting.push_back("enter " + name);
+    LRESULT result = static_cast<LRESULT>(wParam);
+    if (message == WM_USER + 1) {
+        PostMessageA(hwnd, WM_USER + 9, 0, 0);
+        result += SendMessageA(8, WM_USER + 2, 20, 0);
+    } else if (message == WM_USER + 2) {
+        result += SendMessageA(7, WM_USER + 3, 300, 0);
+    }
+    nesting.push_back("leave " + name);
+    return result;
+}
+
+TEST_F(MessageQueueTest, SentMessagesNestAndReturnTheirResultsToTheirSenders) {
+    nesting.clear();
+    MessageSetWindowProc(7, NestingProc);
+    MessageSetWindowProc(8, NestingProc);
+    EXPECT_EQ(SendMessageA(7, WM_USER + 1, 1, 0), 321);
+    EXPECT_EQ(nesting, (std::vector<std::string>{"enter 1", "enter 2", "enter 3", "leave 3",
+                                                 "leave 2", "leave 1"}));
+    MSG msg;
+    ASSERT_EQ(PeekMessageA(&msg, 0, 0, 0, PM_REMOVE), 1);
+    EXPECT_EQ(msg.message, WM_USER + 9) << "the posted message waited in the queue";
+}
+
+TEST_F(MessageQueueTest, PostedMessagesKeepTheirOrderAcrossWindowsAndAheadOfInput) {
+    MessageSetWindowProc(8, RecordingProc);
+    MessageQueueInput(8, WM_KEYDOWN, 'A', 0);
+    for (WPARAM i = 0; i < 4; ++i) {
+        PostMessageA(i % 2 == 0 ? 7 : 8, WM_USER, i, 0);
+    }
+    Pump(5);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "7:" + std::to_string(WM_USER) + ":0", "8:" + std::to_string(WM_USER) + ":1",
+                  "7:" + std::to_string(WM_USER) + ":2", "8:" + std::to_string(WM_USER) + ":3",
+                  "8:" + std::to_string(WM_KEYDOWN) + ":" + std::to_string('A')}));
+}
+
+// Sent from another thread once the queue is claimed: the procedure runs on
+// the queue's thread, and the sender gets its result.
+std::thread::id ranOn;
+LRESULT ThreadProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_USER) {
+        ranOn = std::this_thread::get_id();
+        return static_cast<LRESULT>(wParam * 2);
+    }
+    return 0;
+}
+
+TEST_F(MessageQueueTest, AMessageSentFromAnotherThreadRunsOnTheQueueThread) {
+    MessageClaimQueueThread();
+    ASSERT_TRUE(MessageOnQueueThread());
+    MessageSetWindowProc(7, ThreadProc);
+    LRESULT result = 0;
+    std::thread worker([&result] { result = SendMessageA(7, WM_USER, 21, 0); });
+    // The worker waits until the call has run here, so it is joined only
+    // once the call came (or, when it never comes, has returned by itself).
+    const bool arrived = MessageWaitThreadCall(5000) == 1;
+    if (arrived) {
+        EXPECT_EQ(MessageRunThreadCalls(), 1);
+    }
+    worker.join();
+    EXPECT_TRUE(arrived) << "the call never reached the queue's thread";
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(TimerClockTest, TickCountAdvancesWithSleep) {

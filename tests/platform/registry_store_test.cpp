@@ -577,7 +577,7 @@ TEST_F(RegistryStoreTest, PlantedFilesNeverHangTheStoreNorAreWrittenThrough) {
          false, false, "Permission denied", false, true},
         {"folder read-only",
          [](const std::string& folder) { fs::permissions(folder, fs::perms(0500)); }, false, false,
-         "user.reg.tmp: Permission denied", false, true},
+         "user.reg: Permission denied", false, true},
     };
     alarm(20);  // a store that waits on a FIFO would hang here: end the test instead
     for (const Case& c : cases) {

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +122,130 @@ TEST_F(RegularFileTest, AReplacedFileIsWholeOrAsBefore) {
     ASSERT_EQ(stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     EXPECT_EQ(WriteFileReplacing("/dev/null", "x", 1).outcome, kFileOk);
+}
+
+// What the write hook saw of the file being written.
+struct Seen {
+    std::string name;
+    unsigned mode = 0;
+    std::string targetMeanwhile;
+};
+Seen seen;
+std::string seenTarget;
+
+long SeeAndWrite(int fd, const void* data, size_t size) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    seen.name = std::filesystem::read_symlink(link).filename();
+    struct stat info;
+    fstat(fd, &info);
+    seen.mode = info.st_mode & 07777;
+    std::ifstream in(seenTarget, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    seen.targetMeanwhile = text.str();
+    return write(fd, data, size);
+}
+
+long HalfThenFull(int fd, const void* data, size_t size) {
+    static bool wrote = false;
+    wrote = !wrote;
+    if (!wrote) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return write(fd, data, size / 2);
+}
+
+TEST_F(RegularFileTest, ReplaceFileWritesAnExclusiveTemporaryWithItsModeThenRenames) {
+    Write("out", "old");
+    std::filesystem::create_symlink(Path("out"), Path("link"));
+    seenTarget = Path("out");
+    const mode_t mask = umask(077);  // the mode given is the mode made
+    fileWriteBytes = SeeAndWrite;
+    FileStatus status = ReplaceFile(Path("out"), "new text", 8, 0644, ".new");
+    fileWriteBytes = [](int fd, const void* data, size_t size) -> long {
+        return write(fd, data, size);
+    };
+    umask(mask);
+    ASSERT_EQ(status.outcome, kFileOk);
+    EXPECT_EQ(seen.name.size(), std::string(".out.XXXXXX.new").size()) << seen.name;
+    EXPECT_EQ(seen.name.compare(0, 5, ".out."), 0) << seen.name;
+    EXPECT_EQ(seen.mode, 0644u) << "the mode is set before a byte is written";
+    EXPECT_EQ(seen.targetMeanwhile, "old") << "the target is untouched until the rename";
+    EXPECT_EQ(Read("out"), "new text");
+    struct stat info;
+    ASSERT_EQ(stat(Path("out").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(Entries(), 2u) << "nothing but the file and the link";
+
+    // A link at the path is replaced by the file; what it led to stays.
+    ASSERT_EQ(ReplaceFile(Path("link"), "own", 3, 0600).outcome, kFileOk);
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("link")));
+    EXPECT_EQ(Read("link"), "own");
+    EXPECT_EQ(Read("out"), "new text");
+}
+
+TEST_F(RegularFileTest, AFailedReplaceLeavesTheTargetAndNoTemporary) {
+    Write("out", "old");
+    std::filesystem::create_directories(Path("busy/inside"));
+    struct Case {
+        const char* label;
+        std::string path;
+        int error;  // 0: any
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a disk that fills half way", Path("out"), ENOSPC, true},
+        {"a rename onto a folder that holds files", Path("busy"), 0, false},
+        {"a folder that does not exist", Path("missing/out"), ENOENT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.fullDisk) {
+            fileWriteBytes = HalfThenFull;
+        }
+        const std::string text(5000, 'n');
+        FileStatus status = ReplaceFile(c.path, text.data(), text.size(), 0644);
+        fileWriteBytes = [](int fd, const void* data, size_t size) -> long {
+            return write(fd, data, size);
+        };
+        EXPECT_EQ(status.outcome, kFileUnwritable);
+        if (c.error != 0) {
+            EXPECT_EQ(status.error, c.error);
+        }
+        EXPECT_EQ(Read("out"), "old");
+        EXPECT_EQ(Entries(), 2u) << "the file and the folder, no temporary";
+        EXPECT_TRUE(std::filesystem::is_directory(Path("busy/inside")));
+    }
+    if (geteuid() != 0) {
+        // A folder the user may not write in: refused before anything is made.
+        ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
+        FileStatus status = ReplaceFile(Path("out"), "new", 3, 0644);
+        ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+        EXPECT_EQ(status.outcome, kFileUnwritable);
+        EXPECT_EQ(status.error, EACCES);
+        EXPECT_EQ(Read("out"), "old");
+    }
+}
+
+TEST_F(RegularFileTest, LeftoversOfKilledReplacesGoAndNothingElse) {
+    const char* leftovers[] = {".out.a1B2c3", ".out.zzzzzz.new"};
+    const char* kept[] = {"out", ".out.toolong1", ".other.a1B2c3", ".out.a1B2c3.old", "out.a1B2c3"};
+    for (const char* name : leftovers) {
+        Write(name, "x");
+    }
+    for (const char* name : kept) {
+        Write(name, "x");
+    }
+    RemoveReplaceLeftovers(Path("out"));
+    RemoveReplaceLeftovers(Path("out"), ".new");
+    for (const char* name : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    }
+    for (const char* name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
+    }
 }
 
 }  // namespace

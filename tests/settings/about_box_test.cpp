@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog_backend.h"
+#include "platform/dialog_host.h"
 #include "settings/cp1251.h"
 #include "settings/ui_text.h"
 #include "tests/support/saved_environment.h"

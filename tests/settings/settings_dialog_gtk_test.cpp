@@ -18,6 +18,7 @@
 
 #include "platform/dialog_backend.h"
 #include "platform/dialog_gtk.h"
+#include "platform/dialog_host.h"
 #include "settings/city_file.h"
 #include "settings/cp1251.h"
 #include "settings/settings_dialog.h"

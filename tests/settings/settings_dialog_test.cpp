@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dialog_backend.h"
+#include "platform/dialog_host.h"
 #include "settings/city_file.h"
 #include "settings/city_list.h"
 #include "settings/cp1251.h"
