@@ -13,7 +13,7 @@
 #include "installer/setup_text.h"
 #include "platform/timers.h"
 #include "resources/app_icon.h"
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/dialog_host.h"
 #include "platform/time_zone.h"
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 #include "settings/data_files.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_place.h"

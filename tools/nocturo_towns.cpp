@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "settings/city_file.h"
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dialog_backend.h"
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 #include "settings/ui_text.h"
 #include "tests/support/saved_environment.h"
 #include "tests/support/temporary_store.h"
