@@ -5,7 +5,6 @@
 #include <ctime>
 #include <initializer_list>
 
-
 namespace {
 
 bool IsLeapQuadrennial(double year) {

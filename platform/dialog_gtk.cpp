@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/timers.h"
-#include "platform/cp1251.h"
 
 // Dialog records shown as GTK widgets. Texts are converted from Windows-1251
 // to UTF-8 here and nowhere else; what a person does comes back as the

@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "settings/about_box.h"
-#include "platform/cp1251.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/city_file.h"
 #include "platform/cp1251.h"
+#include "settings/city_file.h"
 
 namespace {
 

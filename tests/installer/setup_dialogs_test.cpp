@@ -14,8 +14,8 @@
 #include "installer/setup_dialogs.h"
 #include "installer/setup_flow.h"
 #include "installer/setup_text.h"
-#include "platform/dialog_backend.h"
 #include "platform/cp1251.h"
+#include "platform/dialog_backend.h"
 #include "settings/settings_store.h"
 #include "tests/installer/temporary_home.h"
 

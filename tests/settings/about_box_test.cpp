@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_backend.h"
 #include "platform/cp1251.h"
+#include "platform/dialog_backend.h"
 #include "settings/ui_text.h"
 #include "tests/support/saved_environment.h"
 #include "tests/support/temporary_store.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "settings/city_file.h"
 #include "settings/city_list.h"
-#include "platform/cp1251.h"
 #include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #include "settings/ui_text.h"
