@@ -14,6 +14,7 @@
 #include "ephemeris/sky_report.h"
 #include "ephemeris/time_base.h"
 #include "platform/time_zone.h"
+#include "settings/machine_clock.h"
 
 namespace {
 

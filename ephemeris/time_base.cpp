@@ -5,8 +5,6 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "platform/time_zone.h"
-
 namespace {
 
 bool IsLeapQuadrennial(double year) {
@@ -233,18 +231,6 @@ double UtcOffsetHoursFromBias(long biasMinutes, long extraBiasMinutes) {
            static_cast<double>(oneSixtieth);
 }
 
-CivilTime ReadClock(double& utcOffsetHours) {
-    const std::int64_t now = PlatformTimeNow();
-    CivilTime t = CivilTimeFromTimeValue(now);
-    const int daylightInForce = PlatformDaylightInForce(now);
-    TimeZoneInformation zone;
-    GetTimeZoneInformation(zone);
-    // An unknown daylight flag (negative) counts as standard time.
-    const long extra = daylightInForce > 0 ? zone.daylightBias : zone.standardBias;
-    utcOffsetHours = UtcOffsetHoursFromBias(zone.bias, extra);
-    return t;
-}
-
 namespace {
 constexpr long long kJ2000TimeValue = 946728000;  // 2000-01-01 12:00:00 UT
 }
@@ -261,9 +247,4 @@ long long TimeValueFromDays(double days) {
 
 double DaysFromTimeValue(long long secondsSinceEpoch) {
     return static_cast<double>(secondsSinceEpoch - kJ2000TimeValue) / 86400.0;
-}
-
-double MachineZoneOffsetAt(double days) {
-    const long seconds = PlatformUtcOffsetSecondsAt(TimeValueFromDays(days));
-    return UtcOffsetHoursFromBias(-(seconds / 60), 0);
 }

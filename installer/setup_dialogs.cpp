@@ -11,9 +11,9 @@
 #include "installer/setup_flow.h"
 #include "installer/setup_places.h"
 #include "installer/setup_text.h"
+#include "platform/cp1251.h"
 #include "platform/timers.h"
 #include "resources/app_icon.h"
-#include "settings/cp1251.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "installer/desktop_handover.h"
 #include "installer/setup_places.h"
 #include "installer/setup_text.h"
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_gtk_internal.h"
 #include "platform/dialog_host.h"
 #include "platform/timers.h"
-#include "settings/cp1251.h"
 
 // Dialog records shown as GTK widgets: the shared helpers, GTK's main loop
 // pump and the back end's table. Texts are converted from Windows-1251 to

@@ -1,8 +1,10 @@
 #include "platform/wl_display.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -65,9 +67,15 @@ void GlobalRemove(void*, wl_registry*, uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
+void SyncDone(void* data, wl_callback*, uint32_t) {
+    *static_cast<bool*>(data) = true;
+}
+
+const wl_callback_listener kSyncListener = {SyncDone};
+
 }  // namespace
 
-bool WlConnect(const WlGlobalHandlers& handlers) {
+bool WlConnect(const WlGlobalHandlers& handlers, int timeoutMs) {
     WlDisconnect();
     wlClient.display = wl_display_connect(nullptr);
     if (wlClient.display == nullptr) {
@@ -78,8 +86,8 @@ bool WlConnect(const WlGlobalHandlers& handlers) {
     wl_registry_add_listener(wlClient.registry, &kRegistryListener, nullptr);
     // The globals, then the first events of the objects bound meanwhile
     // (the outputs' names and sizes).
-    if (wl_display_roundtrip(wlClient.display) < 0 || wlClient.compositor == nullptr ||
-        wl_display_roundtrip(wlClient.display) < 0) {
+    if (!WlRoundtripWithin(timeoutMs) || wlClient.compositor == nullptr ||
+        !WlRoundtripWithin(timeoutMs)) {
         WlDisconnect();
         return false;
     }
@@ -151,4 +159,46 @@ int WlFd() {
 
 bool WlRoundtrip() {
     return wlClient.display != nullptr && wl_display_roundtrip(wlClient.display) >= 0;
+}
+
+bool WlRoundtripWithin(int timeoutMs) {
+    if (timeoutMs < 0) {
+        return WlRoundtrip();
+    }
+    wl_display* display = wlClient.display;
+    if (display == nullptr) {
+        return false;
+    }
+    bool done = false;
+    wl_callback* callback = wl_display_sync(display);
+    wl_callback_add_listener(callback, &kSyncListener, &done);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool broken = false;
+    while (!done && !broken) {
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) {
+                broken = true;
+                break;
+            }
+        }
+        if (broken || done) {
+            if (!broken) {
+                wl_display_cancel_read(display);
+            }
+            break;
+        }
+        wl_display_flush(display);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
+            broken = true;
+        }
+    }
+    wl_callback_destroy(callback);
+    return done;
 }

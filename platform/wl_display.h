@@ -37,8 +37,10 @@ struct WlClient {
 extern WlClient wlClient;
 
 // Connects to the compositor WAYLAND_DISPLAY names and binds the globals;
-// false when there is none to connect to or it lacks wl_compositor.
-bool WlConnect(const WlGlobalHandlers& handlers);
+// false when there is none to connect to or it lacks wl_compositor. With a
+// timeout (milliseconds), also false when the compositor does not answer in
+// that time; without one (-1) it waits for the answer.
+bool WlConnect(const WlGlobalHandlers& handlers, int timeoutMs = -1);
 // Destroys the bound globals and closes the connection.
 void WlDisconnect();
 
@@ -53,3 +55,6 @@ int WlFd();
 // Waits until the compositor has handled every request sent so far and
 // its answers are handled; false once the connection is broken.
 bool WlRoundtrip();
+// The same within a time (milliseconds; -1 waits as long as it takes):
+// false also when the compositor has not answered by then.
+bool WlRoundtripWithin(int timeoutMs);

@@ -38,9 +38,16 @@ void Done(WlOutput* out) {
     }
 }
 
-void Geometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+void Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
               const char*, int32_t transform) {
-    static_cast<WlOutput*>(data)->transform = transform;
+    auto* out = static_cast<WlOutput*>(data);
+    out->transform = transform;
+    // The position in the compositor's space; xdg-output's logical one
+    // takes its place where the compositor offers it.
+    if (out->xdgOutput == nullptr) {
+        out->x = x;
+        out->y = y;
+    }
 }
 
 void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
@@ -161,6 +168,14 @@ void WlOutputsClear() {
     while (!outputs.empty()) {
         WlOutputRemove(outputs.back()->globalName);
     }
+}
+
+std::vector<WlOutput*> WlOutputsAll() {
+    std::vector<WlOutput*> all;
+    for (const auto& o : outputs) {
+        all.push_back(o.get());
+    }
+    return all;
 }
 
 WlOutput* WlOutputFind(const wl_output* output) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The compositor's outputs (monitors): each one's name, place and size in
 // the compositor's logical space (xdg-output), its integer scale and its
@@ -15,7 +16,7 @@ struct WlOutput {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     std::string name;      // "HEADLESS-1", "DP-2"; empty when the compositor gives none
-    int32_t x = 0, y = 0;  // logical position
+    int32_t x = 0, y = 0;  // logical position (wl_output's geometry without xdg-output)
     int32_t logicalWidth = 0, logicalHeight = 0;
     int32_t modeWidth = 0, modeHeight = 0;  // the current mode, in pixels
     int32_t transform = 0;                  // wl_output.transform
@@ -39,6 +40,8 @@ void WlOutputRemove(uint32_t globalName);
 void WlOutputsBindLogical();
 // Removes every output (at the end of a run).
 void WlOutputsClear();
+// Every output known now, in the order the registry named them.
+std::vector<WlOutput*> WlOutputsAll();
 // The output of a wl_output object, or null.
 WlOutput* WlOutputFind(const wl_output* output);
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 struct FontGlyph {
     bool loaded = false;

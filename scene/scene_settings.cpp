@@ -7,7 +7,6 @@
 #include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #include "settings/ui_text.h"
-#include "shell/saver_api.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "ephemeris/time_base.h"
 #include "scene/scene_shared.h"
+#include "settings/machine_clock.h"
 
 void SceneRefreshSky() {
     Observer& place = sceneShared.observer;

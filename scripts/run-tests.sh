@@ -11,6 +11,8 @@ scripts/setup-debian.sh
 
 # Every C++ file laid out as the project's .clang-format says.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# No folder includes a header of a higher layer (docs/architecture.md).
+python3 scripts/check-layers.py
 scripts/build.sh release
 scripts/build.sh sanitize
 

@@ -131,8 +131,8 @@ void AboutOpenWithDesktop(const std::string& address) {
 
 INT_PTR AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
-        SetWindowTextA(dialog, UiTextGet(50));
-        SetDlgItemTextA(dialog, kIdAboutText, UiTextGet(51));
+        SetWindowTextA(dialog, UiTextGet(kTextAboutCaption));
+        SetDlgItemTextA(dialog, kIdAboutText, UiTextGet(kTextAboutText));
         return 1;
     }
     if (message != WM_COMMAND) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_host.h"
 #include "platform/time_zone.h"
-#include "settings/cp1251.h"
 #include "settings/data_files.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_place.h"
@@ -289,7 +289,7 @@ void CityListKeepPlace() {
 
 int CityListAdd() {
     if (cityList.count >= kCityCapacity) {
-        Message(27, 28, MB_OK | MB_ICONWARNING);
+        Message(kTextListFull, kTextAddCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }
     std::string name = TypedName();
@@ -298,7 +298,7 @@ int CityListAdd() {
         name.resize(kCityNameLongest);
     }
     if (Find(name) != -1) {
-        Message(Filled(29, name), 28, MB_OK | MB_ICONWARNING);
+        Message(Filled(kTextNameTaken, name), kTextAddCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }
     if (int warning = SettingsReadTypedPlace()) {
@@ -308,17 +308,17 @@ int CityListAdd() {
     DegreesMinutesSeconds lon = SplitAngle(placeLongitude);
     char latitudeLetter = placeLatitude > 0 ? 'N' : 'S';
     char longitudeLetter = placeLongitude > 0 ? 'E' : 'W';
-    std::string ask = UiTextGet(30);
+    std::string ask = UiTextGet(kTextAddQuestion);
     char line[700];
-    std::snprintf(line, sizeof line, "%s: %s\n\r", UiTextGet(18), name.c_str());
+    std::snprintf(line, sizeof line, "%s: %s\n\r", UiTextGet(kTextCityName), name.c_str());
     ask += line;
-    std::snprintf(line, sizeof line, "%s: %d\xB0%d'%d\" %c  ", UiTextGet(7), lat.degrees,
-                  lat.minutes, lat.seconds, latitudeLetter);
+    std::snprintf(line, sizeof line, "%s: %d\xB0%d'%d\" %c  ", UiTextGet(kTextLatitude),
+                  lat.degrees, lat.minutes, lat.seconds, latitudeLetter);
     ask += line;
-    std::snprintf(line, sizeof line, "%s: %d\xB0%d'%d\" %c \n\r", UiTextGet(8), lon.degrees,
-                  lon.minutes, lon.seconds, longitudeLetter);
+    std::snprintf(line, sizeof line, "%s: %d\xB0%d'%d\" %c \n\r", UiTextGet(kTextLongitude),
+                  lon.degrees, lon.minutes, lon.seconds, longitudeLetter);
     ask += line;
-    if (MessageBoxA(settingsDialogWindow, ask.c_str(), UiTextGet(28),
+    if (MessageBoxA(settingsDialogWindow, ask.c_str(), UiTextGet(kTextAddCaption),
                     MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         return 0;
     }
@@ -348,12 +348,13 @@ int CityListAdd() {
         },
         &after);
     if (result == kCityRewriteCannotOpen || result == kCityRewriteCannotWrite) {
-        Message(32, 6, MB_OK | MB_ICONWARNING);
+        Message(kTextCannotCreateFile, kTextPlaceGroup, MB_OK | MB_ICONWARNING);
         return 0;
     }
     if (result == kCityRewriteUnchanged) {
-        Message(outcome == kFull ? std::string(UiTextGet(27)) : Filled(29, name), 28,
-                MB_OK | MB_ICONWARNING);
+        Message(
+            outcome == kFull ? std::string(UiTextGet(kTextListFull)) : Filled(kTextNameTaken, name),
+            kTextAddCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }
     TakeRecords(after.records);
@@ -369,14 +370,14 @@ void CityListDelete() {
     int position = Find(name);
     if (position == -1) {
         if (name.empty()) {
-            Message(33, 35, MB_OK | MB_ICONWARNING);
+            Message(kTextNoCitySelected, kTextDeleteCaption, MB_OK | MB_ICONWARNING);
         } else {
-            Message(Filled(34, name), 35, MB_OK | MB_ICONWARNING);
+            Message(Filled(kTextNameAbsent, name), kTextDeleteCaption, MB_OK | MB_ICONWARNING);
         }
         return;
     }
-    std::string ask = std::string(UiTextGet(36)) + " - " + name;
-    if (MessageBoxA(settingsDialogWindow, ask.c_str(), UiTextGet(35),
+    std::string ask = std::string(UiTextGet(kTextDeleteQuestion)) + " - " + name;
+    if (MessageBoxA(settingsDialogWindow, ask.c_str(), UiTextGet(kTextDeleteCaption),
                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         return;
     }
@@ -395,7 +396,7 @@ void CityListDelete() {
         },
         &after);
     if (result == kCityRewriteCannotOpen || result == kCityRewriteCannotWrite) {
-        Message(37, 6, MB_OK | MB_ICONWARNING);
+        Message(kTextNoCityFile, kTextPlaceGroup, MB_OK | MB_ICONWARNING);
         return;
     }
     if (result == kCityRewriteDone) {

@@ -106,8 +106,8 @@ bool ReadAngle(int degreesId, double* angle) {
 }
 
 void ShowHemispheres() {
-    SetText(kIdLatitudeButton, placeLatitude > 0 ? 9 : 10);
-    SetText(kIdLongitudeButton, placeLongitude > 0 ? 11 : 12);
+    SetText(kIdLatitudeButton, placeLatitude > 0 ? kTextNorthern : kTextSouthern);
+    SetText(kIdLongitudeButton, placeLongitude > 0 ? kTextEastern : kTextWestern);
 }
 
 // Fills the city list for the current language and chooses its city.
@@ -374,36 +374,36 @@ int SettingsReadTypedPlace() {
     bool latitudeRead = ReadAngle(kIdLatitudeDegrees, &latitude);
     bool longitudeRead = ReadAngle(kIdLongitudeDegrees, &longitude);
     if (!longitudeRead || !SettingsAngleValid(longitude, kSettingsLongitudeLimit)) {
-        return 39;
+        return kTextLongitudeOutOfRange;
     }
     if (!latitudeRead || !SettingsAngleValid(latitude, kSettingsLatitudeLimit)) {
-        return 40;
+        return kTextLatitudeOutOfRange;
     }
     char text[64] = {};
     GetDlgItemTextA(settingsDialogWindow, kIdLatitudeButton, text, sizeof text);
-    placeLatitude = std::strcmp(text, UiTextGet(9)) != 0 ? -latitude : latitude;
+    placeLatitude = std::strcmp(text, UiTextGet(kTextNorthern)) != 0 ? -latitude : latitude;
     GetDlgItemTextA(settingsDialogWindow, kIdLongitudeButton, text, sizeof text);
-    placeLongitude = std::strcmp(text, UiTextGet(11)) != 0 ? -longitude : longitude;
+    placeLongitude = std::strcmp(text, UiTextGet(kTextEastern)) != 0 ? -longitude : longitude;
     WritePlace();
     return 0;
 }
 
 void SettingsApplyTexts() {
-    SetWindowTextA(settingsDialogWindow, UiTextGet(2));
-    SetText(kIdShowStars, 4);
-    SetText(kIdShowText, 5);
-    SetText(kIdSkyView, 65);
-    SetText(kIdShowMoonFacts, 66);
-    SetText(kIdPlaceGroup, 6);
-    SetText(kIdLatitudeLabel, 7);
-    SetText(kIdLongitudeLabel, 8);
+    SetWindowTextA(settingsDialogWindow, UiTextGet(kTextSettingsTitle));
+    SetText(kIdShowStars, kTextShowStars);
+    SetText(kIdShowText, kTextShowText);
+    SetText(kIdSkyView, kTextSkyView);
+    SetText(kIdShowMoonFacts, kTextMoonFacts);
+    SetText(kIdPlaceGroup, kTextPlaceGroup);
+    SetText(kIdLatitudeLabel, kTextLatitude);
+    SetText(kIdLongitudeLabel, kTextLongitude);
     ShowHemispheres();
-    SetText(kIdCityListLabel, 15);
-    SetText(kIdAddCity, 16);
-    SetText(kIdDeleteCity, 17);
-    SetText(kIdUnitsLabel, 25);
-    SetText(kIdLanguageLabel, 13);
-    SetText(kIdAbout, 52);
+    SetText(kIdCityListLabel, kTextCityList);
+    SetText(kIdAddCity, kTextAddCity);
+    SetText(kIdDeleteCity, kTextDeleteCity);
+    SetText(kIdUnitsLabel, kTextAngleUnits);
+    SetText(kIdLanguageLabel, kTextLanguage);
+    SetText(kIdAbout, kTextAboutButton);
 }
 
 INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 #include "settings/ui_text.h"
 
 UiLocale uiLocale = kUiLocaleEnglish;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"
 

@@ -18,6 +18,16 @@ constexpr int kUiTextIds = 100;
 constexpr int kUiTextEntries = 2 * kUiTextIds;
 constexpr size_t kUiTextScratchInitialSize = 10;
 
+// The settings dialog's, its messages' and the About box's texts by id.
+constexpr int kTextSettingsTitle = 2, kTextShowStars = 4, kTextShowText = 5, kTextPlaceGroup = 6,
+              kTextLatitude = 7, kTextLongitude = 8, kTextNorthern = 9, kTextSouthern = 10,
+              kTextEastern = 11, kTextWestern = 12, kTextLanguage = 13, kTextCityList = 15,
+              kTextAddCity = 16, kTextDeleteCity = 17, kTextCityName = 18, kTextAngleUnits = 25,
+              kTextListFull = 27, kTextAddCaption = 28, kTextNameTaken = 29, kTextAddQuestion = 30,
+              kTextCannotCreateFile = 32, kTextNoCitySelected = 33, kTextNameAbsent = 34,
+              kTextDeleteCaption = 35, kTextDeleteQuestion = 36, kTextNoCityFile = 37,
+              kTextLongitudeOutOfRange = 39, kTextLatitudeOutOfRange = 40, kTextAboutCaption = 50,
+              kTextAboutText = 51, kTextAboutButton = 52, kTextSkyView = 65;
 // The overlay's texts by id.
 constexpr int kTextMoon = 55, kTextSun = 56, kTextRise = 57, kTextSet = 58, kTextDayLength = 59,
               kTextHeight = 60, kTextAzimuth = 61, kTextLunarDay = 62, kTextCoordinates = 63,

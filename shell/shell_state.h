@@ -65,7 +65,6 @@ extern ShellState* shellState;
 extern const WindowServices* shellServices;
 
 // sswproc's: the flags of the message handling.
-extern int bWin9x;         // the system has a screen-saver password service (never on Linux)
 extern int bFirstPaint;    // the first WM_PAINT posted the GL start and the frame timer
 extern int bTimerRunning;  // the frame timer is set
 extern int bMinimized;     // the window is minimised: no frames

@@ -9,32 +9,11 @@
 #include "shell/sswindow.h"
 
 ProcState procState;
-int bWin9x = 0;
 int bFirstPaint = 0;
 int bTimerRunning = 0;
 int bMinimized = 0;
 
 namespace {
-
-int NoUsePassword(uint32_t*) {
-    return 0;
-}
-int NoLibrary() {
-    return 0;
-}
-void NoFree() {}
-int NoVerify(HWND) {
-    return 1;
-}
-void NoRunning(int) {}
-int NoChange(HWND) {
-    return 0;
-}
-
-// On Linux there is no screen-saver password service.
-const PasswordServices kNoPasswordServices = {
-    NoUsePassword, NoLibrary, NoLibrary, NoFree, NoVerify, NoRunning, NoChange,
-};
 
 void ReadCursor(int* x, int* y) {
     *x = 0;
@@ -87,8 +66,6 @@ LRESULT PaletteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
-
-const PasswordServices* passwordServices = &kNoPasswordServices;
 
 LRESULT TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -263,7 +240,7 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_CLOSE) {
-        if (bWin9x && !SaverPasswordCheck(hwnd)) {
+        if (bWin9x && !SaverPasswordCheck(hwnd, WM_SS_VERIFY_PASSWORD)) {
             ReadCursor(&procState.refX, &procState.refY);
             return 0;
         }
@@ -271,7 +248,7 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     if (message == WM_SS_VERIFY_PASSWORD) {
         if (bWin9x) {
-            return procState.verifyFunction ? passwordServices->verifyPassword(hwnd) : 1;
+            return SaverPasswordVerify(hwnd);
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -314,71 +291,6 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-int SaverPasswordCheck(HWND hwnd) {
-    if (procState.checkInProgress || procState.closeApproved) {
-        return 0;
-    }
-    if (!procState.verifyFunction) {
-        procState.closeApproved = 1;
-        return 1;
-    }
-    uint32_t now = GetTickCount();
-    if (procState.lastDialogEnd != 0xFFFFFFFFu &&
-        now - procState.lastDialogEnd < kPasswordRefusalMs) {
-        return 0;
-    }
-    procState.checkInProgress = 1;
-    MSG pending;
-    for (int i = 0; i < 2; ++i) {
-        PeekMessageA(&pending, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD);
-    }
-    procState.closeApproved = SendMessageA(hwnd, WM_SS_VERIFY_PASSWORD, 0, 0) != 0;
-    procState.checkInProgress = 0;
-    if (!procState.closeApproved) {
-        shellServices->hideCursor();
-    }
-    procState.lastDialogEnd = GetTickCount();
-    return procState.closeApproved;
-}
-
-void SaverLoadPasswordSupport() {
-    if (procState.passwordLibrary) {
-        SaverReleasePasswordSupport();
-    }
-    uint32_t usePassword = 0;
-    if (!passwordServices->readUsePassword(&usePassword) || usePassword == 0) {
-        return;
-    }
-    if (!passwordServices->loadPasswordLibrary()) {
-        return;
-    }
-    procState.passwordLibrary = 1;
-    if (passwordServices->findVerifyFunction()) {
-        procState.verifyFunction = 1;
-        passwordServices->setScreenSaverRunning(1);
-    } else {
-        passwordServices->freePasswordLibrary();
-        procState.passwordLibrary = 0;
-    }
-}
-
-void SaverReleasePasswordSupport() {
-    if (!procState.passwordLibrary) {
-        return;
-    }
-    passwordServices->freePasswordLibrary();
-    procState.passwordLibrary = 0;
-    if (procState.verifyFunction) {
-        procState.verifyFunction = 0;
-        passwordServices->setScreenSaverRunning(0);
-    }
-}
-
-int SaverChangePassword(HWND owner) {
-    passwordServices->changePassword(owner);
-    return 0;
 }
 
 void SaverProcReset() {

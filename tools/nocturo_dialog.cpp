@@ -13,10 +13,10 @@
 #include <iostream>
 #include <string>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_host.h"
 #include "settings/about_box.h"
-#include "settings/cp1251.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"

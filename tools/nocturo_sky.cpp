@@ -35,6 +35,7 @@
 #include "ephemeris/transforms.h"
 #include "platform/time_zone.h"
 #include "scene/overlay_format.h"
+#include "settings/machine_clock.h"
 #include "settings/settings_place.h"
 #include "tools/utc_instant.h"
 

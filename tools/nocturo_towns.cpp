@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/regular_file.h"
 #include "settings/city_file.h"
-#include "settings/cp1251.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "ephemeris/time_base.h"
 #include "ephemeris/transforms.h"
 #include "scene/overlay_format.h"
+#include "settings/machine_clock.h"
 #include "tests/ephemeris/sky_test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "ephemeris/time_base.h"
+#include "settings/machine_clock.h"
 #include "tests/support/time_zone_fixture.h"
 
 namespace {

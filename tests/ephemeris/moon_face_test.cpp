@@ -18,6 +18,7 @@
 #include "ephemeris/sky_report.h"
 #include "ephemeris/time_base.h"
 #include "platform/time_zone.h"
+#include "settings/machine_clock.h"
 #include "tests/ephemeris/sky_test_support.h"
 #include "tests/support/erfa_reference.h"
 

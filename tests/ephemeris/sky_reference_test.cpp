@@ -16,6 +16,7 @@
 #include "ephemeris/observer.h"
 #include "ephemeris/sky_report.h"
 #include "ephemeris/time_base.h"
+#include "settings/machine_clock.h"
 #include "tests/ephemeris/sky_test_support.h"
 #include "tests/support/erfa_reference.h"
 

@@ -17,6 +17,7 @@
 #include "ephemeris/time_base.h"
 #include "ephemeris/transforms.h"
 #include "platform/time_zone.h"
+#include "settings/machine_clock.h"
 #include "tests/ephemeris/sky_test_support.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "ephemeris/angles.h"
 #include "platform/time_zone.h"
+#include "settings/machine_clock.h"
 #include "tests/support/time_zone_fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "installer/setup_dialogs.h"
 #include "installer/setup_flow.h"
 #include "installer/setup_text.h"
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_host.h"
-#include "settings/cp1251.h"
 #include "settings/settings_store.h"
 #include "tests/installer/temporary_home.h"
 

@@ -14,30 +14,62 @@ namespace {
 
 constexpr int32_t kFlare = kTwinkleStars;  // index of the flare star
 
-TEST(CreateStarField, ValuesLieInTheirRanges) {
-    std::srand(12345);
+struct FieldCopy {
+    std::vector<double> x, y, size, base, angle;
+};
+
+FieldCopy CreateFieldFromSeed(unsigned seed) {
+    std::srand(seed);
     CreateStarField();
     const StarField& f = sceneShared.stars;
-    std::set<double> angles;
-    std::set<double> xs;
-    for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        EXPECT_GE(f.x[i], 0);
-        EXPECT_LT(f.x[i], sceneShared.state.worldWidth);
-        EXPECT_GE(f.y[i], 0);
-        EXPECT_LT(f.y[i], sceneShared.state.worldHeight);
-        EXPECT_GE(f.size[i], 0.2);
-        EXPECT_LE(f.size[i], 0.9992 + 1e-12);
-        EXPECT_GE(f.base[i], 0);
-        EXPECT_LE(f.base[i], 0.3996 + 1e-12);
-        EXPECT_GE(f.phase[i], 0);
-        EXPECT_LE(f.phase[i], 9.99 + 1e-12);
-        EXPECT_GE(f.brightness[i], f.base[i]);
-        EXPECT_LE(f.brightness[i], 1.0);
-        angles.insert(f.angle[i]);
-        xs.insert(f.x[i]);
+    return {{f.x, f.x + kTwinkleStars},
+            {f.y, f.y + kTwinkleStars},
+            {f.size, f.size + kTwinkleStars},
+            {f.base, f.base + kTwinkleStars},
+            {f.angle, f.angle + kTwinkleStars}};
+}
+
+TEST(CreateStarField, StarsCoverTheWorldInVariedSizesAndFollowTheSeed) {
+    const FieldCopy field = CreateFieldFromSeed(12345);
+    const double width = sceneShared.state.worldWidth, height = sceneShared.state.worldHeight;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    // Every star inside the world, and the stars spread over all of it: each
+    // quarter of the world holds a fair share of them, not a clump.
+    int quarters[2][2] = {};
+    for (size_t i = 0; i < field.x.size(); ++i) {
+        ASSERT_GE(field.x[i], 0) << i;
+        ASSERT_LT(field.x[i], width) << i;
+        ASSERT_GE(field.y[i], 0) << i;
+        ASSERT_LT(field.y[i], height) << i;
+        ++quarters[field.x[i] < width / 2 ? 0 : 1][field.y[i] < height / 2 ? 0 : 1];
     }
-    EXPECT_EQ(angles, (std::set<double>{-90, -45, 0, 45}));
-    EXPECT_GT(xs.size(), 50u);  // positions are spread, not repeated
+    for (const auto& column : quarters) {
+        for (int count : column) {
+            EXPECT_GE(count, kTwinkleStars / 10);
+        }
+    }
+    // Sizes differ, and even the smallest star is drawn; the dimmest points
+    // of the twinkles differ from star to star.
+    const auto [smallest, largest] = std::minmax_element(field.size.begin(), field.size.end());
+    EXPECT_GT(*smallest, 0);
+    EXPECT_GT(*largest, 2 * *smallest);
+    EXPECT_GT(std::set<double>(field.base.begin(), field.base.end()).size(), 50u);
+    // The sprites are turned by whole eighths of a turn, in every one of the
+    // four ways a sprite with rays on its axes and diagonals can look.
+    std::set<double> looks;
+    for (double angle : field.angle) {
+        EXPECT_EQ(std::fmod(angle, 45.0), 0.0) << angle;
+        looks.insert(std::fmod(angle + 360.0, 180.0));
+    }
+    EXPECT_EQ(looks.size(), 4u);
+    // The random generator's seed decides the field: the same seed gives the
+    // same stars, another seed other places.
+    const FieldCopy again = CreateFieldFromSeed(12345);
+    EXPECT_EQ(again.x, field.x);
+    EXPECT_EQ(again.y, field.y);
+    EXPECT_EQ(again.size, field.size);
+    EXPECT_NE(CreateFieldFromSeed(54321).x, field.x);
 }
 
 TEST(StarAnimationStep, EachStarTwinklesBetweenItsBaseAndFullOutOfStepWithTheOthers) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_host.h"
-#include "settings/cp1251.h"
 #include "settings/ui_text.h"
 #include "tests/support/saved_environment.h"
 #include "tests/support/temporary_store.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/dialog_backend.h"
 #include "platform/dialog_gtk.h"
 #include "platform/dialog_host.h"
 #include "settings/city_file.h"
-#include "settings/cp1251.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 #include "settings/ui_locale.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 namespace {
 

@@ -176,7 +176,7 @@ TEST_F(PasswordTest, ApprovalStopsFramesAndInput) {
     DispatchPending();
     ASSERT_EQ(scene.inits, 1);
     // The check alone, without the close that would follow it.
-    EXPECT_EQ(SaverPasswordCheck(hwnd), 1);
+    EXPECT_EQ(SaverPasswordCheck(hwnd, WM_SS_VERIFY_PASSWORD), 1);
     EXPECT_EQ(procState.closeApproved, 1);
     int frames = scene.frames;
     SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
@@ -184,7 +184,8 @@ TEST_F(PasswordTest, ApprovalStopsFramesAndInput) {
     SendMessageA(hwnd, WM_KEYDOWN, 'A', 0);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
-    EXPECT_EQ(SaverPasswordCheck(hwnd), 0);  // already approved: nothing more to check
+    EXPECT_EQ(SaverPasswordCheck(hwnd, WM_SS_VERIFY_PASSWORD),
+              0);  // already approved: nothing more to check
 }
 
 TEST_F(PasswordTest, WithoutAVerifyFunctionTheFirstCloseIsApproved) {

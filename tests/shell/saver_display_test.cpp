@@ -1,5 +1,5 @@
 // Nocturo.scr on a real X display: run modes, closing inputs, previews,
-// the single-instance check, screen-saver daemons and the frame rate.
+// the single-instance check, screen-saver daemons and frames that keep coming.
 
 // GoogleTest first: Xlib defines None as a macro.
 #include <gtest/gtest.h>
@@ -483,9 +483,10 @@ TEST_F(SaverDisplayTest, PreviewDrawsInsideItsParentIgnoresInputAndEndsWithIt) {
     EXPECT_TRUE(EndsWith(0, 3000));
 }
 
-// Counts the frames the saver puts on a window, from damage reports: one
-// frame is one burst of drawing, however many requests it takes.
-int CountFrames(Display* dpy, Window w, int periodMs) {
+// Waits for `wanted` frames on a window, from damage reports: one frame is
+// one burst of drawing, however many requests it takes. Returns the frames
+// seen, fewer only when the wait ran out.
+int WaitForFrames(Display* dpy, Window w, int wanted, int timeoutMs) {
     int eventBase = 0, errorBase = 0;
     if (!XDamageQueryExtension(dpy, &eventBase, &errorBase)) {
         return -1;
@@ -494,13 +495,13 @@ int CountFrames(Display* dpy, Window w, int periodMs) {
     XSync(dpy, False);
     int frames = 0;
     long last = 0;
-    long end = NowMs() + periodMs;
-    while (NowMs() < end) {
+    const long end = NowMs() + timeoutMs;
+    while (frames < wanted && NowMs() < end) {
         while (XPending(dpy) > 0) {
             XEvent e;
             XNextEvent(dpy, &e);
             if (e.type == eventBase + XDamageNotify) {
-                long now = NowMs();
+                const long now = NowMs();
                 if (now - last >= 8) {
                     ++frames;
                     last = now;
@@ -514,19 +515,16 @@ int CountFrames(Display* dpy, Window w, int periodMs) {
     return frames;
 }
 
-TEST_F(SaverDisplayTest, FrameRateSettlesNearThirtyOneASecond) {
-    // A small preview keeps the drawing cheap, so that the rate is the
-    // timer's. The preview draws every other tick, and only the frames that
-    // change the window are shown.
+TEST_F(SaverDisplayTest, FramesKeepComingWhileTheSaverRuns) {
+    // A running saver keeps putting frames on its window, now and later
+    // (the preview shows the ticks that changed something). (The period of the ticks is the
+    // shell's unit test; nothing here depends on the machine's speed.)
     Window parent = MakeTestWindow(dpy, root, 64, 48);
     Window w = Start({"/p", std::to_string(parent)}, parent);
     ASSERT_NE(w, 0u);
-    SleepMs(300);
-    int frames = CountFrames(dpy, w, 2000);
-    // Never more than one frame per 32 ms tick; about one per two.
-    EXPECT_LE(frames, 2 * 32);
-    EXPECT_GE(frames, 2 * 12);
-    std::printf("frames in 2 s: %d\n", frames);
+    EXPECT_EQ(WaitForFrames(dpy, w, 10, 20000), 10);
+    SleepMs(500);
+    EXPECT_EQ(WaitForFrames(dpy, w, 10, 20000), 10);
 }
 
 // A window of the test standing in for a screen-saver daemon's.

@@ -226,6 +226,42 @@ TEST_F(WindowProcTest, GlStartsOnlyAfterTheFirstPaintAndOnce) {
     EXPECT_EQ(scene.inits, 1);
 }
 
+// The timers' clock, held by the test: the frame timer's period is read off
+// it, whatever the speed of the machine.
+uint32_t heldTickCount = 0;
+uint32_t HeldTickCount() {
+    return heldTickCount;
+}
+
+TEST_F(WindowProcTest, TheFrameTimerTicksAtThePeriodAskedFor) {
+    // 32 ms unless -delay asks for another period; each tick comes one
+    // period after the last, not sooner.
+    for (UINT period : {kFramePeriodMs, 20u, 100u}) {
+        heldTickCount = 5000;
+        TimerSetClock(HeldTickCount);
+        saverFramePeriodMs = period;
+        Open(RUN_TEST_WINDOW);
+        PaintAndStart();
+        ASSERT_EQ(bTimerRunning, 1) << period;
+        MSG tick;
+        for (int n = 1; n <= 3; ++n) {
+            const uint32_t start = heldTickCount;
+            EXPECT_EQ(TimerNextDueIn(start), static_cast<int>(period)) << period << " " << n;
+            EXPECT_EQ(TimerTakeDue(hwnd, false, start + period - 1, &tick), 0) << period;
+            heldTickCount = start + period;
+            ASSERT_EQ(TimerTakeDue(hwnd, false, heldTickCount, &tick), 1) << period << " " << n;
+            EXPECT_EQ(tick.message, static_cast<UINT>(WM_TIMER));
+            EXPECT_EQ(tick.wParam, kFrameTimerId);
+        }
+        DestroyWindow(hwnd);
+        SaverResetForTests();
+        MessageReset();
+        TimerSetClock(nullptr);
+        ResetFakePlatform();
+        ResetFakeScene();
+    }
+}
+
 TEST_F(WindowProcTest, FrameTicksDrawPresentAndRespectTheGuards) {
     Open(RUN_TEST_WINDOW);
     PaintAndStart();

@@ -1,4 +1,4 @@
-#include "settings/cp1251.h"
+#include "platform/cp1251.h"
 
 namespace {
 
