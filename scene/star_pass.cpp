@@ -165,26 +165,30 @@ void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double 
     glPushMatrix();
     BeginSprite(centre);
     glTranslated(x, y, -190);
-    Cross(0.8 * size, size, centre, tip);
-    RotatedCross(45, size / 3, centre, tip);
+    // Between flares it keeps the last flare's end, an opacity below half a
+    // level that 8-bit blending turns into no change at all: nothing is
+    // drawn then, but the same state is left behind.
+    if (size > 0 && alpha * 255 >= 0.5) {
+        Cross(0.8 * size, size, centre, tip);
+        RotatedCross(45, size / 3, centre, tip);
 
-    const double glow = 2 * size / 3;
-    glPushMatrix();
-    glTranslated(0, 0, 20);
-    glColor4fv(centre);
-    // Each sphere draws its near half first; its far half then fails the
-    // depth test everywhere, so it is culled.
-    glEnable(GL_CULL_FACE);
-    gluSphere(quadric, 0.05 * glow, 4, 4);
-    glEnable(GL_TEXTURE_2D);
-    gluSphere(quadric, 0.2 * glow, 16, 16);
-    gluSphere(quadric, 0.65 * glow, 32, 32);
-    gluSphere(quadric, 0.75 * glow, 32, 32);
-    gluSphere(quadric, 1.0 * glow, 32, 32);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glPopMatrix();
-
+        const double glow = 2 * size / 3;
+        glPushMatrix();
+        glTranslated(0, 0, 20);
+        glColor4fv(centre);
+        // Each sphere draws its near half first; its far half then fails the
+        // depth test everywhere, so it is culled.
+        glEnable(GL_CULL_FACE);
+        gluSphere(quadric, 0.05 * glow, 4, 4);
+        glEnable(GL_TEXTURE_2D);
+        gluSphere(quadric, 0.2 * glow, 16, 16);
+        gluSphere(quadric, 0.65 * glow, 32, 32);
+        gluSphere(quadric, 0.75 * glow, 32, 32);
+        gluSphere(quadric, 1.0 * glow, 32, 32);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glPopMatrix();
+    }
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glPopMatrix();
