@@ -78,10 +78,12 @@ for size in "${sizes[@]}"; do
     # Xvfb picks a free display number and writes it to the pipe.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -br 3>"$store/display" >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 50); do
+    # A busy machine may take seconds to start a large screen.
+    for _ in $(seq 300); do
         [ -s "$store/display" ] && break
         sleep 0.1
     done
+    [ -s "$store/display" ] || { echo "Xvfb did not start at $size" >&2; exit 1; }
     export DISPLAY=":$(head -n1 "$store/display")"
     printf '%s, %d s each:\n' "$size" "$seconds"
     for run in 1 2 3; do

@@ -1,6 +1,7 @@
 #include "scene/scene_textures.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -92,6 +93,10 @@ void BuildSceneTextures(bool preview, const char* largePath, const char* smallPa
     Upload(sceneShared.textures.flareGlowTexture, kFlareGlowWidth, kFlareGlowHeight,
            images.flareGlow);
     glEnable(GL_TEXTURE_2D);
+    // The pictures read and packed here are freed once the textures hold
+    // them; hand the heap they leave back to the system.
+    images = SceneTextureImages{};
+    malloc_trim(0);
 }
 
 unsigned int MakeOffscreenTexture(int32_t width, int32_t height) {

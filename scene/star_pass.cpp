@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <vector>
 
 #include "platform/time_zone.h"
 #include "scene/scene_shared.h"
@@ -47,66 +50,112 @@ void BeginSprite(const GLfloat centre[4]) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kRayAmbient);
 }
 
+// A ray's end: its colour and its place in the world.
+struct RayVertex {
+    GLfloat colour[4];
+    GLfloat place[3];
+};
+
+int32_t TwinkleCount() {
+    return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+}
+
+bool Drawn(const StarSprites* sprites, int32_t i) {
+    return sprites == nullptr || !sprites->hidden[i];
+}
+
+// The cores of the stars drawn, each a lit sphere at depth -180 with the
+// star's brightness as alpha, or laid down from its sprite.
+void DrawCores(const SceneView& view, const StarSprites* sprites) {
+    if (sprites != nullptr) {
+        StarSpritesDrawCores(*sprites, sceneShared.stars.brightness, TwinkleCount());
+        return;
+    }
+    static const GLfloat kCoreLight[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
+    static const GLfloat kCoreAmbient[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
+    // The sphere draws its near half first; its far half lies behind it at
+    // every pixel and fails the depth test, so culling it spares half the
+    // triangles without changing a pixel.
+    glEnable(GL_CULL_FACE);
+    const StarField& field = sceneShared.stars;
+    for (int32_t i = 0; i < TwinkleCount(); ++i) {
+        double x = 0, y = 0;
+        StarPlace(view, i, &x, &y);
+        glPushMatrix();
+        glTranslated(x, y, -200);
+        glRotated(field.angle[i], 0, 0, 1);
+        glTranslated(0, 0, 20);
+        glLightfv(GL_LIGHT0, GL_POSITION, kCoreLight);
+        glColor4f(1.0f, 1.0f, 1.0f, static_cast<GLfloat>(field.brightness[i]));
+        SolidSphere(StarCoreRadius(field.size[i]));
+        glPopMatrix();
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+// Adds the four rays of a cross turned by `degrees` with tips at (±h, 0)
+// and (0, ±v) about (x, y), as line vertices at depth -200.
+void AddCross(std::vector<RayVertex>& rays, double x, double y, double degrees, double h, double v,
+              const GLfloat centre[4], const GLfloat tip[4]) {
+    const double turn = degrees * std::numbers::pi / 180;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double tips[4][2] = {{-h, 0}, {h, 0}, {0, v}, {0, -v}};
+    for (const auto& t : tips) {
+        const auto px = static_cast<GLfloat>(x + c * t[0] - s * t[1]);
+        const auto py = static_cast<GLfloat>(y + s * t[0] + c * t[1]);
+        rays.push_back({{tip[0], tip[1], tip[2], tip[3]}, {px, py, -200.0f}});
+        rays.push_back({{centre[0], centre[1], centre[2], centre[3]},
+                        {static_cast<GLfloat>(x), static_cast<GLfloat>(y), -200.0f}});
+    }
+}
+
+// The rays of every star drawn, in one batch of unlit lines fading from the
+// centre into the sky colour at the tips, with the star's brightness as
+// alpha, tinted blue as the ambient light the lit rays had tinted them.
+// They lie behind the cores drawn before them.
+void DrawRays(const SceneView& view, const StarSprites* sprites) {
+    static const GLfloat kRayTint[3] = {0.6f, 0.6f, 1.0f};
+    static std::vector<RayVertex> rays;
+    rays.clear();
+    const bool preview = sceneShared.state.preview;
+    const StarField& field = sceneShared.stars;
+    const float* sky = sceneShared.state.skyColour;
+    for (int32_t i = 0; i < TwinkleCount(); ++i) {
+        if (!Drawn(sprites, i)) {
+            continue;
+        }
+        double x = 0, y = 0;
+        StarPlace(view, i, &x, &y);
+        const auto alpha = static_cast<GLfloat>(field.brightness[i]);
+        const GLfloat centre[4] = {kRayTint[0], kRayTint[1], kRayTint[2], alpha};
+        const GLfloat tip[4] = {sky[0] * kRayTint[0], sky[1] * kRayTint[1], sky[2] * kRayTint[2],
+                                alpha};
+        const double size = field.size[i], angle = field.angle[i];
+        if (!preview) {
+            AddCross(rays, x, y, angle, 0.8 * size, size, centre, tip);
+            AddCross(rays, x, y, angle + 45, 0.5 * size, 0.5 * size, centre, tip);
+        }
+        const double side = preview ? size : 0.5 * size;
+        AddCross(rays, x, y, angle + 22, side, side, centre, tip);
+        AddCross(rays, x, y, angle - 22, side, side, centre, tip);
+    }
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(RayVertex), rays.data()->colour);
+    glVertexPointer(3, GL_FLOAT, sizeof(RayVertex), rays.data()->place);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(rays.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
+
 }  // namespace
 
 double StarCoreRadius(double size) {
     const double reach = sceneShared.state.preview ? 2 * size : size;
     return reach < 3 ? 0.1 * reach : 0.3;
-}
-
-namespace {
-
-// DrawTwinkleStar with the core of star `index` laid down from `sprites`
-// when given.
-void DrawStar(double x, double y, double size, double angle, double brightness,
-              const StarSprites* sprites, int32_t index) {
-    const bool preview = sceneShared.state.preview;
-    const GLfloat centre[4] = {1.0f, 1.0f, 1.0f, static_cast<GLfloat>(brightness)};
-    const GLfloat tip[4] = {sceneShared.state.skyColour[0], sceneShared.state.skyColour[1],
-                            sceneShared.state.skyColour[2], static_cast<GLfloat>(brightness)};
-    glPushMatrix();
-    BeginSprite(centre);
-    glTranslated(x, y, -200);
-    glRotated(angle, 0, 0, 1);
-    if (!preview) {
-        glPushMatrix();
-        Cross(0.8 * size, 1.0 * size, centre, tip);
-        glPopMatrix();
-        RotatedCross(45, 0.5 * size, centre, tip);
-    }
-
-    static const GLfloat kCoreLight[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
-    static const GLfloat kCoreAmbient[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    glPushMatrix();
-    glTranslated(0, 0, 20);
-    glLightfv(GL_LIGHT0, GL_POSITION, kCoreLight);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
-    glColor4fv(centre);
-    // The sphere draws its near half first; its far half lies behind it at
-    // every pixel and fails the depth test, so culling it spares half the
-    // triangles without changing a pixel.
-    if (sprites != nullptr) {
-        StarSpritesDrawCore(*sprites, index);
-    } else {
-        glEnable(GL_CULL_FACE);
-        SolidSphere(StarCoreRadius(size));
-        glDisable(GL_CULL_FACE);
-    }
-    glPopMatrix();
-
-    const double side = preview ? size : 0.5 * size;
-    RotatedCross(22, side, centre, tip);
-    RotatedCross(-22, side, centre, tip);
-
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glPopMatrix();
-}
-
-}  // namespace
-
-void DrawTwinkleStar(double x, double y, double size, double angle, double brightness) {
-    DrawStar(x, y, size, angle, brightness, nullptr, -1);
 }
 
 void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double alpha) {
@@ -116,26 +165,30 @@ void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double 
     glPushMatrix();
     BeginSprite(centre);
     glTranslated(x, y, -190);
-    Cross(0.8 * size, size, centre, tip);
-    RotatedCross(45, size / 3, centre, tip);
+    // Between flares it keeps the last flare's end, an opacity below half a
+    // level that 8-bit blending turns into no change at all: nothing is
+    // drawn then, but the same state is left behind.
+    if (size > 0 && alpha * 255 >= 0.5) {
+        Cross(0.8 * size, size, centre, tip);
+        RotatedCross(45, size / 3, centre, tip);
 
-    const double glow = 2 * size / 3;
-    glPushMatrix();
-    glTranslated(0, 0, 20);
-    glColor4fv(centre);
-    // Each sphere draws its near half first; its far half then fails the
-    // depth test everywhere, so it is culled.
-    glEnable(GL_CULL_FACE);
-    gluSphere(quadric, 0.05 * glow, 4, 4);
-    glEnable(GL_TEXTURE_2D);
-    gluSphere(quadric, 0.2 * glow, 16, 16);
-    gluSphere(quadric, 0.65 * glow, 32, 32);
-    gluSphere(quadric, 0.75 * glow, 32, 32);
-    gluSphere(quadric, 1.0 * glow, 32, 32);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glPopMatrix();
-
+        const double glow = 2 * size / 3;
+        glPushMatrix();
+        glTranslated(0, 0, 20);
+        glColor4fv(centre);
+        // Each sphere draws its near half first; its far half then fails the
+        // depth test everywhere, so it is culled.
+        glEnable(GL_CULL_FACE);
+        gluSphere(quadric, 0.05 * glow, 4, 4);
+        glEnable(GL_TEXTURE_2D);
+        gluSphere(quadric, 0.2 * glow, 16, 16);
+        gluSphere(quadric, 0.65 * glow, 32, 32);
+        gluSphere(quadric, 0.75 * glow, 32, 32);
+        gluSphere(quadric, 1.0 * glow, 32, 32);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glPopMatrix();
+    }
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glPopMatrix();
@@ -152,17 +205,14 @@ void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* spr
     // The next flare position depends on the second in which the current
     // flare window ends.
     StarFieldNoteDrawn(PlatformTimeNow());
-    glDisable(GL_TEXTURE_2D);
-    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
-    for (int32_t i = 0; i < count; ++i) {
-        if (sprites != nullptr && sprites->hidden[i]) {
-            continue;
-        }
-        double x = 0, y = 0;
-        StarPlace(view, i, &x, &y);
-        const StarField& field = sceneShared.stars;
-        DrawStar(x, y, field.size[i], field.angle[i], field.brightness[i], sprites, i);
-    }
+    // One state for all cores, then one batch for all rays: the cores hide
+    // the rays behind them by depth.
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    BeginSprite(white);
+    DrawCores(view, sprites);
+    DrawRays(view, sprites);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sceneShared.textures.flareGlowTexture);
     for (int32_t j = 0; j < kFlareStars; ++j) {
         double x = 0, y = 0;

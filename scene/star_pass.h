@@ -10,18 +10,17 @@ struct StarSprites;
 // Draws the twinkling stars (all of them in full screen, the first fifth in
 // preview) and the flare star, spread over `view` (StarPlace), the view the
 // projection was set up for. Entered with lighting and light 0 on and
-// texturing on. With `sprites`, each core is laid down from its sprite
-// instead of drawn as a sphere, and the stars the sprites mark hidden (wholly
-// behind the Moon) are left out.
+// texturing on. Each twinkling star is a small lit core at depth -180 and
+// crosses of rays at depth -200 that fade into the sky colour; all cores are
+// drawn first, then all rays in one batch (the cores hide the rays behind
+// them). With `sprites`, the cores are laid down from their sprites instead
+// of drawn as spheres, and the stars the sprites mark hidden (wholly behind
+// the Moon) are left out.
 void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* sprites = nullptr);
 
 // Where star `index` of the star field (the flare star included) stands in
 // `view`: the field's places spread over the whole visible world.
 void StarPlace(const SceneView& view, int32_t index, double* x, double* y);
-
-// One twinkling star at depth -200: crosses of rays that fade into the sky
-// colour, and a small lit core.
-void DrawTwinkleStar(double x, double y, double size, double angle, double brightness);
 
 // Radius of a twinkling star's core (world units) for a star of `size`.
 double StarCoreRadius(double size);

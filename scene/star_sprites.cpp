@@ -21,7 +21,7 @@ int32_t StarCount() {
     return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
 }
 
-// The core's matrix as DrawTwinkleStar sets it up.
+// The core's matrix as the star pass sets it up.
 void CoreMatrix(const SceneView& view, int32_t i) {
     double x = 0, y = 0;
     StarPlace(view, i, &x, &y);
@@ -150,30 +150,36 @@ bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     return true;
 }
 
-void StarSpritesDrawCore(const StarSprites& sprites, int32_t index) {
-    const StarSprite& sprite = sprites.sprites[index];
+void StarSpritesDrawCores(const StarSprites& sprites, const double* brightness, int32_t count) {
     glPushMatrix();
     glLoadIdentity();
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sprites.texture);
-    // Only the core's own pixels are drawn and hide what lies behind them.
+    // Only the cores' own pixels are drawn and hide what lies behind them.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
-    const double(*t)[2] = sprite.texture;
-    const double texture[4][2] = {
-        {t[0][0], t[0][1]}, {t[1][0], t[0][1]}, {t[1][0], t[1][1]}, {t[0][0], t[1][1]}};
     glBegin(GL_QUADS);
-    for (int k = 0; k < 4; ++k) {
-        glTexCoord2dv(texture[k]);
-        glVertex3dv(sprite.corners[k]);
+    for (int32_t i = 0; i < count; ++i) {
+        if (sprites.hidden[i]) {
+            continue;
+        }
+        const StarSprite& sprite = sprites.sprites[i];
+        const double(*t)[2] = sprite.texture;
+        const double texture[4][2] = {
+            {t[0][0], t[0][1]}, {t[1][0], t[0][1]}, {t[1][0], t[1][1]}, {t[0][0], t[1][1]}};
+        glColor4f(1.0f, 1.0f, 1.0f, static_cast<GLfloat>(brightness[i]));
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2dv(texture[k]);
+            glVertex3dv(sprite.corners[k]);
+        }
     }
     glEnd();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glPopMatrix();
-    // The rays of the next star are lit with the normal the sphere left.
+    // What follows is lit with the normal the spheres left.
     glNormal3fv(sprites.normal);
 }
 

@@ -35,9 +35,9 @@ struct StarSprites {
 // false when the sprites cannot be made (the cores are then drawn as spheres).
 bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view);
 
-// Lays down the core of star `index` with the current colour (the star's
-// brightness as alpha); in place of SolidSphere inside DrawTwinkleStar.
-void StarSpritesDrawCore(const StarSprites& sprites, int32_t index);
+// Lays down the cores of the first `count` stars that are not hidden, each
+// with its `brightness` as alpha, in one batch; in place of their spheres.
+void StarSpritesDrawCores(const StarSprites& sprites, const double* brightness, int32_t count);
 
 // Releases the texture and the buffer.
 void StarSpritesForget(StarSprites& sprites);

@@ -1,6 +1,7 @@
 // Nocturo.scr: the screen saver in all its run modes.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -94,6 +95,14 @@ const char* ProgramName(const char* argv0) {
     return slash != nullptr ? slash + 1 : argv0;
 }
 
+// Mesa's software renderer (llvmpipe, the only reader of LP_NUM_THREADS)
+// hands each frame's few small boxes to rasteriser threads, and waking them
+// costs more than it saves (see docs/scene.md). The user's own setting wins.
+// Set before the first GL context; hardware drivers never read it.
+void PreferOneRasteriserThread() {
+    setenv("LP_NUM_THREADS", "0", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +134,9 @@ int main(int argc, char** argv) {
         command.action == ACTION_WAYLAND_BACKGROUND || command.action == ACTION_WAYLAND_SAVER;
     bool needsDisplay = command.action == ACTION_FULL_SCREEN || command.action == ACTION_PREVIEW ||
                         command.action == ACTION_TEST_WINDOW;
+    if (needsDisplay || wayland) {
+        PreferOneRasteriserThread();
+    }
     if (needsDisplay) {
         if (!X11Open()) {
             std::fprintf(stderr,
