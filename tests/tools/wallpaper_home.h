@@ -80,7 +80,14 @@ class WallpaperHome : public ::testing::Test {
                " XDG_CACHE_HOME=" + Quote(home + "/cache") +
                " XDG_STATE_HOME=" + Quote(home + "/state") +
                " XDG_DATA_HOME=" + Quote(home + "/data") +
-               " XDG_RUNTIME_DIR=" + Quote(home + "/run") + " TZ=UTC ";
+               " XDG_RUNTIME_DIR=" + Quote(home + "/run") + " TZ=UTC " + LeakOptions();
+    }
+
+    // The sanitizer build's leak suppressions go along, so that a drawing run
+    // is judged by its own leaks, not by the GL driver's.
+    static std::string LeakOptions() {
+        const char* options = std::getenv("LSAN_OPTIONS");
+        return options == nullptr ? "" : "LSAN_OPTIONS=" + Quote(options) + " ";
     }
 
     // The tool's command line with the session's fixed instant.
