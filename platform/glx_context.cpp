@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/x11_window.h"
+#include "platform/x11_connection.h"
+#include "platform/x11_window_table.h"
 
 namespace {
 

@@ -13,6 +13,8 @@ scripts/setup-debian.sh
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # No folder includes a header of a higher layer (docs/architecture.md).
 python3 scripts/check-layers.py
+# No two modules of platform/ or shell/ include each other, even around a circle.
+python3 scripts/check-include-cycles.py platform shell
 scripts/build.sh release
 scripts/build.sh sanitize
 

@@ -18,12 +18,7 @@ SaverFrameHook saverAfterFrameHook = nullptr;
 
 namespace {
 
-int bInFrame = 0;  // a frame is being drawn: a tick arriving meanwhile is dropped
-SaverInitHook initHookSlot = nullptr;
-SaverFrameHook frameHookSlot = nullptr;
-SaverReshapeHook reshapeHookSlot = nullptr;
-SaverFreeHook freeHookSlot = nullptr;
-SaverDamageHook damageHookSlot = nullptr;
+int bInFrame = 0;                  // a frame is being drawn: a tick arriving meanwhile is dropped
 const char* runFailure = nullptr;  // why the window mode cannot go on
 
 int NoDialog(HWND) {
@@ -140,39 +135,6 @@ int RunConfigure(HWND owner) {
 
 }  // namespace
 
-void SaverSetInitHook(SaverInitHook hook) {
-    initHookSlot = hook;
-}
-
-void SaverSetFrameHook(SaverFrameHook hook) {
-    frameHookSlot = hook;
-    if (shellState != nullptr && shellState->glWindow != nullptr) {
-        shellState->glWindow->frameHook = hook;
-    }
-}
-
-void SaverSetReshapeHook(SaverReshapeHook hook) {
-    reshapeHookSlot = hook;
-    if (shellState != nullptr && shellState->glWindow != nullptr) {
-        shellState->glWindow->reshapeHook = hook;
-    }
-}
-
-void SaverSetFreeHook(SaverFreeHook hook) {
-    freeHookSlot = hook;
-    if (shellState != nullptr && shellState->glWindow != nullptr) {
-        shellState->glWindow->freeHook = hook;
-    }
-}
-
-void SaverSetDamageHook(SaverDamageHook hook) {
-    damageHookSlot = hook;
-}
-
-SaverDamageHook SaverCurrentDamageHook() {
-    return damageHookSlot;
-}
-
 uint32_t SaverGetGlWindow() {
     if (shellState == nullptr || shellState->glWindow == nullptr) {
         return 0;
@@ -206,19 +168,6 @@ int SaverBackBufferKept() {
         return 0;
     }
     return shellServices->backBufferKept(shellState->glWindow->dc);
-}
-
-SaverInitHook SaverCurrentInitHook() {
-    return initHookSlot;
-}
-SaverFrameHook SaverCurrentFrameHook() {
-    return frameHookSlot;
-}
-SaverReshapeHook SaverCurrentReshapeHook() {
-    return reshapeHookSlot;
-}
-SaverFreeHook SaverCurrentFreeHook() {
-    return freeHookSlot;
 }
 
 const char* SaverArgumentText(const char* commandLine) {
@@ -395,10 +344,12 @@ const char* SaverFailure() {
     return runFailure;
 }
 
-void SaverAssertFailed(const char* condition, const char* module) {
-    std::fprintf(stderr, "Nocturo.scr: assertion failed: %s (%s)\n", condition, module);
-    std::abort();
-}
+namespace {
+// The window procedures report the frame ticks and the failures of the run
+// here; sswproc is below this module and knows it only through this record.
+[[maybe_unused]] const bool procCallsInstalled =
+    (SaverProcSetCalls(SaverProcCalls{SaverFrameTick, SaverNoteFailure}), true);
+}  // namespace
 
 void SaverResetForTests() {
     shellState = nullptr;
@@ -406,11 +357,7 @@ void SaverResetForTests() {
     bInFrame = 0;
     saverFramePeriodMs = kFramePeriodMs;
     saverAfterFrameHook = nullptr;
-    initHookSlot = nullptr;
-    frameHookSlot = nullptr;
-    reshapeHookSlot = nullptr;
-    freeHookSlot = nullptr;
-    damageHookSlot = nullptr;
+    SaverHooksReset();
     dialogRunner = NoDialog;
     SaverProcReset();
 }

@@ -5,20 +5,13 @@
 #include "platform/messages.h"
 #include "platform/window_services.h"
 #include "shell/saver_api.h"
+#include "shell/saver_hooks.h"
+#include "shell/shell_assert.h"
 #include "shell/shell_state.h"
 
 // The saver's entry: the command line, the run of a mode with its shell
 // state (shell/shell_state.h), the message loop and the frame driving.
 
-constexpr UINT WM_SS_REALIZE = WM_USER;
-constexpr UINT WM_SS_START_GL = WM_USER + 1;
-constexpr UINT WM_SS_START_TIMER = WM_USER + 2;
-constexpr UINT WM_SS_VERIFY_PASSWORD = WM_APP;
-
-constexpr uintptr_t kFrameTimerId = 1;
-constexpr UINT kFramePeriodMs = 32;
-// The frame timer's period of this run (--delay changes it).
-extern UINT saverFramePeriodMs;
 // Called after the frame hook and before the swap of every frame when set
 // (the --fps readout).
 extern SaverFrameHook saverAfterFrameHook;
@@ -78,13 +71,6 @@ void SaverSetDialogRunner(int (*runner)(HWND owner));
 // Seeds the C library's generator from the milliseconds of the clock.
 void SaverSeedRandom();
 
-// The hooks registered so far (window records copy them when GL starts).
-SaverInitHook SaverCurrentInitHook();
-SaverFrameHook SaverCurrentFrameHook();
-SaverReshapeHook SaverCurrentReshapeHook();
-SaverFreeHook SaverCurrentFreeHook();
-SaverDamageHook SaverCurrentDamageHook();
-
 // The frame tick of the main window (WM_TIMER).
 void SaverFrameTick();
 
@@ -93,9 +79,6 @@ void SaverFrameTick();
 void SaverNoteFailure(const char* cause);
 // The cause noted in this run, or null.
 const char* SaverFailure();
-
-// Stops the program: a programming error in the shell.
-[[noreturn]] void SaverAssertFailed(const char* condition, const char* module);
 
 // Back to the state of a fresh process (tests).
 void SaverResetForTests();

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "platform/registry_store.h"
-#include "shell/glscrnsv.h"
-#include "shell/sswindow.h"
+#include "shell/shell_assert.h"
+#include "shell/shell_state.h"
+#include "shell/window_table.h"
 
 namespace {
 

@@ -10,6 +10,15 @@
 // flags of the message handling. Each has one owner, the module that defines
 // and writes it; the others only read it.
 
+// The shell's own messages and its frame timer.
+constexpr UINT WM_SS_REALIZE = WM_USER;
+constexpr UINT WM_SS_START_GL = WM_USER + 1;
+constexpr UINT WM_SS_START_TIMER = WM_USER + 2;
+constexpr UINT WM_SS_VERIFY_PASSWORD = WM_APP;
+
+constexpr uintptr_t kFrameTimerId = 1;
+constexpr UINT kFramePeriodMs = 32;
+
 enum RunMode {
     RUN_FULL_SCREEN = 0,
     RUN_PREVIEW = 1,
@@ -63,6 +72,8 @@ struct ShellState {
 // glscrnsv's: the run's state and the window services it runs with.
 extern ShellState* shellState;
 extern const WindowServices* shellServices;
+// The frame timer's period of this run (--delay changes it).
+extern UINT saverFramePeriodMs;
 
 // sswproc's: the flags of the message handling.
 extern int bFirstPaint;    // the first WM_PAINT posted the GL start and the frame timer

@@ -5,7 +5,7 @@
 #include "platform/timers.h"
 #include "shell/monitor_layout.h"
 #include "shell/palette.h"
-#include "shell/sswproc.h"
+#include "shell/win9x_password.h"
 
 const char kSaverClassName[] = "WindowsScreenSaverClass";
 
@@ -70,12 +70,12 @@ uint32_t SaverDaemonWindow(const char* value) {
     return static_cast<uint32_t>(id);
 }
 
-int SaverCreateMainWindow(ShellState* state, bool* otherInstance) {
+int SaverCreateMainWindowWith(ShellState* state, WNDPROC proc, bool* otherInstance) {
     const WindowServices* ws = shellServices;
     *otherInstance = false;
     WindowCreate create;
     create.className = kSaverClassName;
-    create.proc = state->mode == RUN_TEST_WINDOW ? TestWndProc : SaverWndProc;
+    create.proc = proc;
     create.arrowCursor = state->mode == RUN_TEST_WINDOW;
 
     switch (state->mode) {

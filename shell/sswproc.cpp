@@ -4,7 +4,6 @@
 
 #include "platform/process.h"
 #include "platform/timers.h"
-#include "shell/glscrnsv.h"
 #include "shell/palette.h"
 #include "shell/sswindow.h"
 
@@ -14,6 +13,8 @@ int bTimerRunning = 0;
 int bMinimized = 0;
 
 namespace {
+
+SaverProcCalls procCalls;
 
 void ReadCursor(int* x, int* y) {
     *x = 0;
@@ -39,8 +40,10 @@ void StartGlAndInit(HWND hwnd) {
     if (record->glContext == 0 && !SaverStartGl(record)) {
         // The pixel format was tried five times a second apart; a saver that
         // cannot draw says so instead of showing a black window.
-        SaverNoteFailure(
-            "no OpenGL context for the window (no usable GLX pixel format or context)");
+        if (procCalls.noteFailure != nullptr) {
+            procCalls.noteFailure(
+                "no OpenGL context for the window (no usable GLX pixel format or context)");
+        }
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return;
     }
@@ -192,7 +195,9 @@ LRESULT GlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return SaverDefaultProc(hwnd, message, wParam, lParam);
         case WM_TIMER:
-            SaverFrameTick();
+            if (procCalls.frameTick != nullptr) {
+                procCalls.frameTick();
+            }
             return 0;
         case WM_SS_START_TIMER:
             if (shellState != nullptr && shellState->mode == RUN_PREVIEW) {
@@ -291,6 +296,15 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void SaverProcSetCalls(const SaverProcCalls& calls) {
+    procCalls = calls;
+}
+
+int SaverCreateMainWindow(ShellState* state, bool* otherInstance) {
+    return SaverCreateMainWindowWith(
+        state, state->mode == RUN_TEST_WINDOW ? TestWndProc : SaverWndProc, otherInstance);
 }
 
 void SaverProcReset() {

@@ -10,6 +10,7 @@
 #include "shell/glscrnsv.h"
 #include "shell/palette.h"
 #include "shell/sswindow.h"
+#include "shell/sswproc.h"
 #include "tests/shell/fake_palette.h"
 #include "tests/shell/fake_platform.h"
 #include "tests/shell/fake_scene.h"
