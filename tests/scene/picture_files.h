@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,24 @@ inline std::vector<uint8_t> PatternPixels(int32_t width, int32_t height) {
     return pixels;
 }
 
-// A fresh folder that lives as long as the test process.
+// A fresh folder that lives as long as the test process: it goes, with
+// what the test left in it, when the process ends.
 inline std::string TemporaryFolder() {
+    struct Folders {
+        std::vector<std::string> paths;
+        ~Folders() {
+            for (const std::string& path : paths) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        }
+    };
+    static Folders folders;
     char name[] = "/tmp/nocturo-scene-XXXXXX";
     const char* made = mkdtemp(name);
-    return made != nullptr ? std::string(made) : std::string("/tmp");
+    if (made == nullptr) {
+        return "/tmp";
+    }
+    folders.paths.push_back(made);
+    return made;
 }
