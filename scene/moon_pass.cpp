@@ -124,8 +124,8 @@ void MoonPass(GLUquadric* quadric, const double sunDirection[3], bool intoLayer,
     glEnable(GL_CULL_FACE);
     if (view.lunarLaw || view.shadow.present) {
         // The light computed per vertex: the lunar law, the Earth's shadow.
-        DrawLitMoonSphere(view.lunarLaw, view.nightLevel, view.shadow, sunDirection, MoonRadius(),
-                          preview ? 64 : 256, preview ? 32 : 128);
+        DrawLitMoonSphere(sceneShared.moonMesh, view.lunarLaw, view.nightLevel, view.shadow,
+                          sunDirection, MoonRadius(), preview ? 64 : 256, preview ? 32 : 128);
     } else if (preview) {
         ListedSphere(quadric, MoonRadius(), 64, 32);
     } else if (textured) {

@@ -10,21 +10,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The sphere's vertices as gluSphere makes them, kept for the last size.
-struct SphereMesh {
-    double radius = 0.0;
-    int slices = 0, stacks = 0;
-    std::vector<float> positions, normals, texels, colours;
-    std::vector<unsigned int> strips;  // one quad strip per stack, 2 (slices + 1) indices each
-};
-
-SphereMesh mesh;
-
-void BuildMesh(double radius, int slices, int stacks) {
+void BuildMesh(MoonSphereMesh& mesh, double radius, int slices, int stacks) {
     if (mesh.radius == radius && mesh.slices == slices && mesh.stacks == stacks) {
         return;
     }
-    mesh = SphereMesh{};
+    mesh = MoonSphereMesh{};
     mesh.radius = radius;
     mesh.slices = slices;
     mesh.stacks = stacks;
@@ -146,9 +136,10 @@ void MoonPointLight(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
     }
 }
 
-void DrawLitMoonSphere(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
-                       const double sunDirection[3], double radius, int slices, int stacks) {
-    BuildMesh(radius, slices, stacks);
+void DrawLitMoonSphere(MoonSphereMesh& mesh, bool lunarLaw, float nightLevel,
+                       const MoonShadow& shadow, const double sunDirection[3], double radius,
+                       int slices, int stacks) {
+    BuildMesh(mesh, radius, slices, stacks);
     // The sphere's frame in the eye's: the model-view's turn, its scale
     // taken out (the eye's frame is the world's, turned by nothing).
     GLdouble m[16];

@@ -20,6 +20,8 @@
 // that of the new Moon times the phase law of a Lambert sphere for the
 // Earth's phase angle (180 degrees - alpha): none at full Moon.
 
+#include <vector>
+
 #include "ephemeris/lunar_eclipse.h"
 
 // The phase function's base, width (radians) and the earthshine at new Moon
@@ -73,9 +75,19 @@ void MoonPointLight(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
 // atmosphere) at a distance from the axis in umbra radii (0 ... 1 and over).
 void UmbraGlow(double fromAxis, float rgb[3]);
 
+// The sphere's vertices as gluSphere makes them, kept for the last size
+// asked for (the scene keeps one in its shared record).
+struct MoonSphereMesh {
+    double radius = 0.0;
+    int slices = 0, stacks = 0;
+    std::vector<float> positions, normals, texels, colours;
+    std::vector<unsigned int> strips;  // one quad strip per stack, 2 (slices + 1) indices each
+};
+
 // gluSphere(radius, slices, stacks) with its texture coordinates, normals
 // and winding, its vertex colours from MoonPointLight under the current
 // model-view matrix (a turn and a uniform scale of the eye's frame), and
 // OpenGL's lighting off. The GL state is left as it was.
-void DrawLitMoonSphere(bool lunarLaw, float nightLevel, const MoonShadow& shadow,
-                       const double sunDirection[3], double radius, int slices, int stacks);
+void DrawLitMoonSphere(MoonSphereMesh& mesh, bool lunarLaw, float nightLevel,
+                       const MoonShadow& shadow, const double sunDirection[3], double radius,
+                       int slices, int stacks);

@@ -102,7 +102,7 @@ SceneOptions SceneReadOptions() {
     SceneOptions options;
     options.preview = SaverIsPreview() != 0;
     SceneReadLanguage();
-    SceneReadSettings(options);
+    SceneReadSettings(options, SceneSystemStandardBias());
     // The pictures the settings name, else the installed ones.
     options.largePicture = DataFindFile(options.largeTexturePath, kDataLargeMoonPicture);
     options.smallPicture = DataFindFile(options.smallTexturePath, kDataSmallMoonPicture);

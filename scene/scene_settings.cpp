@@ -10,13 +10,6 @@
 
 namespace {
 
-// The system's standard-time bias; daylight saving is not counted.
-int32_t SystemStandardBias() {
-    TimeZoneInformation zone;
-    GetTimeZoneInformation(zone);
-    return static_cast<int32_t>(zone.bias + zone.standardBias);
-}
-
 // A byte flag: nonzero is on; an unreadable value keeps the default.
 bool ReadFlag(const char* name, bool fallback) {
     uint8_t byte = fallback ? 1 : 0;
@@ -34,7 +27,11 @@ void ReadTexturePath(const char* name, char (&path)[kSceneTexturePathSize]) {
 
 }  // namespace
 
-int32_t (*sceneStandardBias)() = SystemStandardBias;
+int32_t SceneSystemStandardBias() {
+    TimeZoneInformation zone;
+    GetTimeZoneInformation(zone);
+    return static_cast<int32_t>(zone.bias + zone.standardBias);
+}
 
 void SceneReadLanguage() {
     int32_t language = kSettingsDefaultLanguage;
@@ -45,7 +42,7 @@ void SceneReadLanguage() {
     UiTextSelectLanguage(language);
 }
 
-void SceneReadSettings(SceneOptions& options) {
+void SceneReadSettings(SceneOptions& options, int32_t standardBias) {
     ReadTexturePath(kSettingTextures00, options.largeTexturePath);
     ReadTexturePath(kSettingTextures01, options.smallTexturePath);
 
@@ -54,6 +51,5 @@ void SceneReadSettings(SceneOptions& options) {
     options.skyView = ReadFlag(kSettingSkyView, kSettingsDefaultSkyView != 0);
     options.showMoonFacts = ReadFlag(kSettingShowMoonFacts, kSettingsDefaultShowMoonFacts != 0);
 
-    int32_t bias = sceneStandardBias != nullptr ? sceneStandardBias() : 0;
-    options.place = SettingsReadPlace(uiTextLanguageOffset, bias);
+    options.place = SettingsReadPlace(uiTextLanguageOffset, standardBias);
 }

@@ -15,9 +15,9 @@ void SceneReadLanguage();
 // Reads the texture paths (an unreadable one becomes "null"), ShowText,
 // ShowStar, SkyView and ShowMoonFacts, Latitude and Longitude into `options`;
 // run after the language is selected, since the latitude's fallback depends
-// on it. Fallbacks are never written back.
-void SceneReadSettings(SceneOptions& options);
+// on it, and the longitude's on the zone's standard-time bias (minutes,
+// UTC = local time + bias). Fallbacks are never written back.
+void SceneReadSettings(SceneOptions& options, int32_t standardBias);
 
-// Where the standard-time bias (minutes, UTC = local time + bias) comes
-// from; tests put their own zone here.
-extern int32_t (*sceneStandardBias)();
+// The machine's standard-time bias in minutes; daylight saving is not counted.
+int32_t SceneSystemStandardBias();

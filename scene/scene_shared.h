@@ -7,6 +7,7 @@
 #include "ephemeris/observer.h"
 #include "ephemeris/sky_report.h"
 #include "scene/bitmap_text.h"
+#include "scene/moon_photometry.h"
 #include "scene/scene_state.h"
 #include "scene/scene_surface.h"
 #include "scene/scene_textures.h"
@@ -47,6 +48,7 @@ struct SceneShared {
     std::vector<TextFont*> fonts;  // the overlay's fonts made so far, one per height and weight
     GLUquadric* quadric = nullptr;
     SolidSphereLists spheres;  // the spheres' display lists
+    MoonSphereMesh moonMesh;   // the lit Moon's vertices, kept for the last size
     // Draw every frame directly, pass by pass with the depth test, instead
     // of reusing the cached Moon and star sprites: the reference that tests
     // and benchmarks compare the cached frames with; the saver never sets it.

@@ -19,12 +19,10 @@
 
 namespace {
 
-// The slot as the scene starts with it: the system's time zone.
-int32_t (*const systemStandardBias)() = sceneStandardBias;
+// The zone the test reads the settings in (standard-time bias, minutes),
+// or the machine's own.
 int32_t testBias = 0;
-int32_t TestBias() {
-    return testBias;
-}
+bool systemZone = false;
 
 class SceneSettingsTest : public TemporaryStore {
   protected:
@@ -33,7 +31,7 @@ class SceneSettingsTest : public TemporaryStore {
         uiTextLanguageOffset = kUiTextRussian;  // as at start-up
         uiLocale = kUiLocaleEnglish;
         testBias = 0;
-        sceneStandardBias = TestBias;
+        systemZone = false;
     }
 
     void WithKey() { ASSERT_EQ(SettingsCreateKey(kSettingsSubkey), 1); }
@@ -47,7 +45,7 @@ class SceneSettingsTest : public TemporaryStore {
     void Start() {
         options = SceneOptions{};
         SceneReadLanguage();
-        SceneReadSettings(options);
+        SceneReadSettings(options, systemZone ? SceneSystemStandardBias() : testBias);
     }
 
     SceneOptions options;  // what the last Start read
@@ -176,7 +174,7 @@ TEST_F(SceneSettingsTest, ToolsSeeTheStartPlaceWithoutChangingTheStore) {
 TEST_F(SceneSettingsTest, TheLongitudeFallbackFollowsTheSystemZoneWithoutDaylightSaving) {
     WithKey();
     WriteInt(kSettingLanguage, 0);
-    sceneStandardBias = systemStandardBias;
+    systemZone = true;
     const char* saved = getenv("TZ");
     std::string savedZone = saved != nullptr ? saved : "";
     struct Case {
