@@ -218,9 +218,16 @@ TEST_F(SaverDisplayTest, TestWindowIsHalfTheScreenTopLeftAndOnlyEscapeEndsIt) {
         EXPECT_NE(properties.find(expected), std::string::npos)
             << expected << properties.substr(0, 300);
     }
-    Rgb corner{};
-    ASSERT_TRUE(ReadPixel(dpy, w, 1, a.height - 2, &corner));
-    EXPECT_TRUE(IsSky(corner)) << corner.r << "," << corner.g << "," << corner.b;
+    // The sky reaches the window's edges: of three points far apart along
+    // them (a twinkling star may sit on any one), at least two show it.
+    int skyPoints = 0;
+    for (const auto& [px, py] : {std::pair{1, a.height - 2}, std::pair{a.width / 2, a.height - 2},
+                                 std::pair{a.width - 2, 1}}) {
+        Rgb point{};
+        ASSERT_TRUE(ReadPixel(dpy, w, px, py, &point));
+        skyPoints += IsSky(point) ? 1 : 0;
+    }
+    EXPECT_GE(skyPoints, 2);
 
     RunTool({"xdotool", "key", "--window", std::to_string(w), "a", "Return", "alt"});
     RunTool({"xdotool", "mousemove", "--window", std::to_string(w), "300", "300", "click", "1"});
