@@ -242,6 +242,7 @@ SaverCommand SaverParseCommand(const char* text) {
 }
 
 int SaverRunCommand(const SaverCommand& command) {
+    SaverInstallProcCalls();
     switch (command.action) {
         case ACTION_CONFIGURE: {
             HWND owner = 0;
@@ -344,14 +345,12 @@ const char* SaverFailure() {
     return runFailure;
 }
 
-namespace {
-// The window procedures report the frame ticks and the failures of the run
-// here; sswproc is below this module and knows it only through this record.
-[[maybe_unused]] const bool procCallsInstalled =
-    (SaverProcSetCalls(SaverProcCalls{SaverFrameTick, SaverNoteFailure}), true);
-}  // namespace
+void SaverInstallProcCalls() {
+    SaverProcSetCalls(SaverProcCalls{SaverFrameTick, SaverNoteFailure});
+}
 
 void SaverResetForTests() {
+    SaverInstallProcCalls();
     shellState = nullptr;
     runFailure = nullptr;
     bInFrame = 0;

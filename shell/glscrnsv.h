@@ -74,6 +74,10 @@ void SaverSeedRandom();
 // The frame tick of the main window (WM_TIMER).
 void SaverFrameTick();
 
+// The window procedures (below this module) report the frame ticks and the
+// failures of the run through a record this installs; every run starts so.
+void SaverInstallProcCalls();
+
 // Notes why the run cannot go on (the first cause is kept); the window mode
 // then ends with status 1 and that cause on standard error.
 void SaverNoteFailure(const char* cause);

@@ -304,6 +304,7 @@ void TearDown(const sigset_t& previousMask) {
 }  // namespace
 
 int WaylandRun(WaylandRunMode mode, const char* program) {
+    SaverInstallProcCalls();
     const char* word = mode == WAYLAND_SAVER ? "--wayland-saver" : "--wayland-background";
     const char* session = std::getenv("WAYLAND_DISPLAY");
     if (session == nullptr || *session == '\0') {
