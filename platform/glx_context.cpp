@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/glx_box_present.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_window_table.h"
 
@@ -279,14 +281,23 @@ void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
         GlxSwapBuffers(dc);
         return;
     }
+    std::vector<PresentBox> inside;
     for (int i = 0; i < count; ++i) {
         const PresentBox& b = boxes[i];
         const int left = std::max(b.x, 0), bottom = std::max(b.y, 0);
         const int right = std::min(b.x + b.width, info.width);
         const int top = std::min(b.y + b.height, info.height);
         if (left < right && bottom < top) {
-            copy(X11Display(), info.window, left, bottom, right - left, top - bottom);
+            inside.push_back({left, bottom, right - left, top - bottom});
         }
+    }
+    // Glx's copy waits for the server after each box; images need no wait.
+    if (GlxPresentBoxesAsImages(X11Display(), info.window, info.visual, info.depth, info.height,
+                                inside.data(), static_cast<int>(inside.size()))) {
+        return;
+    }
+    for (const PresentBox& b : inside) {
+        copy(X11Display(), info.window, b.x, b.y, b.width, b.height);
     }
 }
 

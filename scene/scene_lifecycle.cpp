@@ -203,7 +203,7 @@ int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity) {
     glGetIntegerv(GL_VIEWPORT, v);
     const PixelBox whole{v[0], v[1], v[0] + v[2], v[1] + v[3]};
     // Boxes a few pixels apart cost less shown together than one by one.
-    const std::vector<PixelBox> merged = MergedBoxes(surface->changed, whole, capacity, 4096);
+    const std::vector<PixelBox> merged = MergedBoxes(surface->changed, whole, capacity, 256);
     for (size_t i = 0; i < merged.size(); ++i) {
         const PixelBox& b = merged[i];
         boxes[i] = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};

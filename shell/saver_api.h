@@ -47,7 +47,7 @@ constexpr int kSaverMaxViewports = 16;
 using SaverDamageHook = int (*)(uint32_t window, SaverViewport* boxes, int capacity);
 void SaverSetDamageHook(SaverDamageHook hook);
 // The most boxes a damage hook is asked for.
-constexpr int kSaverMaxDamageBoxes = 32;
+constexpr int kSaverMaxDamageBoxes = 128;
 // The parts of the GL window that each show a whole picture: one per monitor
 // when the shell covers the screen with a window of its own. Fills at most
 // `capacity` entries and returns their count; 0 means one picture over the
