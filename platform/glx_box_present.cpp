@@ -17,6 +17,7 @@ struct Presenter {
     Visual* visual = nullptr;
     bool suitable = false;
     std::vector<uint8_t> pixels;  // one box, top row first
+    std::vector<uint8_t> row;     // a row, while the box is turned over
 };
 
 Presenter presenter;
@@ -65,11 +66,12 @@ void ReadBox(const PresentBox& b) {
     presenter.pixels.resize(row * rows);
     uint8_t* data = presenter.pixels.data();
     glReadPixels(b.x, b.y, b.width, b.height, GL_BGRA, GL_UNSIGNED_BYTE, data);
-    std::vector<uint8_t> swap(row);
+    presenter.row.resize(row);
+    uint8_t* swap = presenter.row.data();
     for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(swap.data(), data + top * row, row);
+        std::memcpy(swap, data + top * row, row);
         std::memcpy(data + top * row, data + bottom * row, row);
-        std::memcpy(data + bottom * row, swap.data(), row);
+        std::memcpy(data + bottom * row, swap, row);
     }
 }
 
@@ -79,6 +81,9 @@ bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int d
                              const PresentBox* boxes, int count) {
     if (dpy == nullptr || !Prepare(dpy, window, visual, depth)) {
         return false;
+    }
+    if (count <= 0) {
+        return true;
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -213,6 +214,9 @@ namespace {
 
 using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
 
+// The most pixels of a box sent as an image (a quarter of a megapixel).
+constexpr int64_t kLargestImageBox = 512 * 512;
+
 // The copy that keeps the back buffer, for the current context: only a
 // software renderer, where each frame costs the processor and a frame that
 // redraws only what changed pays off; a GPU swaps as usual. Decided once
@@ -291,12 +295,19 @@ void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
             inside.push_back({left, bottom, right - left, top - bottom});
         }
     }
-    // Glx's copy waits for the server after each box; images need no wait.
-    if (GlxPresentBoxesAsImages(X11Display(), info.window, info.visual, info.depth, info.height,
-                                inside.data(), static_cast<int>(inside.size()))) {
-        return;
-    }
+    // Glx's copy waits for the server after each box; images need no wait
+    // but a copy in this process. The small boxes of the stars, the flare
+    // and the text go as images; a large one (a whole frame) is copied, and
+    // no buffer of its size is kept.
+    std::vector<PresentBox> small, large;
     for (const PresentBox& b : inside) {
+        (static_cast<int64_t>(b.width) * b.height <= kLargestImageBox ? small : large).push_back(b);
+    }
+    if (!GlxPresentBoxesAsImages(X11Display(), info.window, info.visual, info.depth, info.height,
+                                 small.data(), static_cast<int>(small.size()))) {
+        large.insert(large.end(), small.begin(), small.end());
+    }
+    for (const PresentBox& b : large) {
         copy(X11Display(), info.window, b.x, b.y, b.width, b.height);
     }
 }

@@ -56,8 +56,12 @@ void TextDrawLast() {
 }
 
 void TextDrawImage(const TextImage& image) {
-    CompileList(image, !image.bits.empty() && image.cy > 0);
-    TextDrawLast();
+    // Drawn at once: compiling it into a list first only adds a copy.
+    if (!image.bits.empty() && image.cy > 0) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBitmap(image.width, image.cy, 0.0f, 0.0f, static_cast<GLfloat>(image.width + 2), 0.0f,
+                 image.bits.data());
+    }
 }
 
 void TextDraw(const char* text) {

@@ -45,8 +45,8 @@ TextSize TextMeasure(const char* text);
 // Draws list 1 (the string rendered last) at the current raster position.
 void TextDrawLast();
 
-// Compiles a rendered string into list 1 and draws it at the current raster
-// position.
+// Draws a rendered string at the current raster position (list 1 is left
+// as it was).
 void TextDrawImage(const TextImage& image);
 
 // TextRender, then TextDrawLast.

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,7 +190,12 @@ void FontMeasure(TextFont* font, const char* text, int32_t* cx, int32_t* cy) {
     *cy = font != nullptr ? font->height : 0;
 }
 
-int FontRender(TextFont* font, const char* text, TextImage* image) {
+namespace {
+
+constexpr size_t kRecentStrings = 64;
+
+// Composes the string from its glyphs.
+int RenderAfresh(TextFont* font, const char* text, TextImage* image) {
     FontMeasure(font, text, &image->cx, &image->cy);
     image->width = FontBitmapWidth(image->cx);
     image->bits.clear();
@@ -220,4 +226,31 @@ int FontRender(TextFont* font, const char* text, TextImage* image) {
         pen += glyph.advance;
     }
     return 1;
+}
+
+}  // namespace
+
+int FontRender(TextFont* font, const char* text, TextImage* image) {
+    if (font == nullptr || text == nullptr) {
+        return RenderAfresh(font, text, image);
+    }
+    const uint64_t use = ++font->renders;
+    for (FontRecentString& recent : font->recent) {
+        if (recent.text == text) {
+            recent.lastUse = use;
+            *image = recent.image;
+            return image->bits.empty() ? 0 : 1;
+        }
+    }
+    const int drawn = RenderAfresh(font, text, image);
+    if (font->recent.size() < kRecentStrings) {
+        font->recent.push_back({text, *image, use});
+    } else {
+        auto oldest = std::min_element(font->recent.begin(), font->recent.end(),
+                                       [](const FontRecentString& a, const FontRecentString& b) {
+                                           return a.lastUse < b.lastUse;
+                                       });
+        *oldest = {text, *image, use};
+    }
+    return drawn;
 }

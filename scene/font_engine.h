@@ -15,6 +15,24 @@
 struct FontGlyph;
 struct FontFace;
 
+// The image of one string: cx x cy as measured, stored in rows of `width`
+// bits (cx rounded up to a multiple of 32), the bottom row first, the leftmost
+// pixel in the highest bit; a bit of 1 is a text pixel. Columns from cx on are 0.
+struct TextImage {
+    int32_t cx = 0;
+    int32_t cy = 0;
+    int32_t width = 0;
+    std::vector<unsigned char> bits;
+};
+
+// A string rendered lately, kept because the overlay shows the same strings
+// frame after frame and only the clock's change once a second.
+struct FontRecentString {
+    std::string text;
+    TextImage image;
+    uint64_t lastUse = 0;
+};
+
 struct TextFont {
     int height = 0;                    // cell height in pixels
     int weight = 0;                    // 400 normal, 600 semi-bold (drawn bold)
@@ -25,17 +43,9 @@ struct TextFont {
     bool embolden = false;             // bold asked for but the face found is not bold
     std::unique_ptr<FontFace> engine;  // null when no face could be opened
     std::unique_ptr<FontGlyph[]> glyphs;
+    std::vector<FontRecentString> recent;  // the strings rendered lately
+    uint64_t renders = 0;                  // FontRender calls, for `lastUse`
     ~TextFont();
-};
-
-// The image of one string: cx x cy as measured, stored in rows of `width`
-// bits (cx rounded up to a multiple of 32), the bottom row first, the leftmost
-// pixel in the highest bit; a bit of 1 is a text pixel. Columns from cx on are 0.
-struct TextImage {
-    int32_t cx = 0;
-    int32_t cy = 0;
-    int32_t width = 0;
-    std::vector<unsigned char> bits;
 };
 
 // Opens a font. Never fails: a font whose face cannot be found or opened

@@ -181,6 +181,24 @@ double LayerDepth() {
 // `boxes` (disjoint, viewport pixels), with the texture coordinates the whole
 // quad has there, so each pixel takes the same texel either way.
 void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = nullptr) {
+    const PixelBox whole{cache.x, cache.y, cache.x + cache.width, cache.y + cache.height};
+    std::vector<PixelBox> parts;
+    if (boxes == nullptr) {
+        parts.push_back(whole);
+    } else {
+        for (const PixelBox& b : *boxes) {
+            const PixelBox part{std::max(b.x0, whole.x0), std::max(b.y0, whole.y0),
+                                std::min(b.x1, whole.x1), std::min(b.y1, whole.y1)};
+            if (part.x0 < part.x1 && part.y0 < part.y1) {
+                parts.push_back(part);
+            }
+        }
+    }
+    // Most frames restore only boxes away from the Moon: nothing to lay
+    // over them, and the software renderer's cost of a draw is spared.
+    if (parts.empty()) {
+        return;
+    }
     const int32_t* v = cache.viewport;
     const double depth = LayerDepth();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
@@ -195,7 +213,6 @@ void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = null
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ScenePushPixelProjection(v[2], v[3]);
     const double z = 1.0 - 2.0 * depth;  // glOrtho(-1, 1) maps z to the depth (1 - z) / 2
-    const PixelBox whole{cache.x, cache.y, cache.x + cache.width, cache.y + cache.height};
     auto quad = [&](const PixelBox& b) {
         const double s0 = static_cast<double>(b.x0 - cache.x) / cache.width;
         const double s1 = static_cast<double>(b.x1 - cache.x) / cache.width;
@@ -211,16 +228,8 @@ void Composite(const MoonCache& cache, const std::vector<PixelBox>* boxes = null
         glVertex3d(b.x0, b.y1, z);
     };
     glBegin(GL_QUADS);
-    if (boxes == nullptr) {
-        quad(whole);
-    } else {
-        for (const PixelBox& b : *boxes) {
-            const PixelBox part{std::max(b.x0, whole.x0), std::max(b.y0, whole.y0),
-                                std::min(b.x1, whole.x1), std::min(b.y1, whole.y1)};
-            if (part.x0 < part.x1 && part.y0 < part.y1) {
-                quad(part);
-            }
-        }
+    for (const PixelBox& part : parts) {
+        quad(part);
     }
     glEnd();
     ScenePopPixelProjection();

@@ -440,6 +440,18 @@ OverlayLayout OverlayLayOut(const OverlayInputs& in, const OverlayFonts& fonts,
 }
 
 void OverlayDrawLayout(const OverlayLayout& layout, const std::vector<uint64_t>& leaveOut) {
+    const bool allLeftOut =
+        std::all_of(layout.strings.begin(), layout.strings.end(), [&](const OverlayString& s) {
+            return std::find(leaveOut.begin(), leaveOut.end(), s.key) != leaveOut.end();
+        });
+    if (allLeftOut) {
+        // Every string stands on the screen already: no draw, only the state
+        // the text pass leaves behind.
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_LIGHTING);
+        return;
+    }
     // The overlay is laid out on the world stretched over the picture, so its
     // pixel layout follows the picture's size alone, whatever part of the
     // world the scene shows there.

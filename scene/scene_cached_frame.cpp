@@ -37,6 +37,9 @@ void MarkHiddenStars(ScenePicture& picture) {
 // where anything is drawn with the depth test in a cached frame, and far
 // cheaper than clearing the whole depth buffer in software.
 void FillBoxes(const std::vector<PixelBox>& boxes, const float* colour) {
+    if (boxes.empty()) {
+        return;  // no draw and no change of state, which software pays for
+    }
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |

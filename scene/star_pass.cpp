@@ -151,6 +151,17 @@ void DrawRays(const SceneView& view, const StarSprites* sprites) {
     glEnable(GL_LIGHTING);
 }
 
+// One sphere of the flare's glow, of `facets` slices and stacks: a unit
+// sphere compiled once and scaled, as the glow grows and shrinks every frame.
+// Only the ambient light and the colour light the glow, so the scaled
+// normals change nothing.
+void GlowSphere(GLUquadric* quadric, double radius, int facets) {
+    glPushMatrix();
+    glScaled(radius, radius, radius);
+    ListedSphere(quadric, 1.0, facets, facets);
+    glPopMatrix();
+}
+
 }  // namespace
 
 double StarCoreRadius(double size) {
@@ -179,12 +190,12 @@ void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double 
         // Each sphere draws its near half first; its far half then fails the
         // depth test everywhere, so it is culled.
         glEnable(GL_CULL_FACE);
-        gluSphere(quadric, 0.05 * glow, 4, 4);
+        GlowSphere(quadric, 0.05 * glow, 4);
         glEnable(GL_TEXTURE_2D);
-        gluSphere(quadric, 0.2 * glow, 16, 16);
-        gluSphere(quadric, 0.65 * glow, 32, 32);
-        gluSphere(quadric, 0.75 * glow, 32, 32);
-        gluSphere(quadric, 1.0 * glow, 32, 32);
+        GlowSphere(quadric, 0.2 * glow, 16);
+        GlowSphere(quadric, 0.65 * glow, 32);
+        GlowSphere(quadric, 0.75 * glow, 32);
+        GlowSphere(quadric, 1.0 * glow, 32);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_CULL_FACE);
         glPopMatrix();

@@ -149,4 +149,31 @@ TEST(FontEngine, NothingToDrawLeavesAnEmptyImageWithTheExtentSet) {
     EXPECT_GT(Ink(image), 0);
 }
 
+// The overlay renders the same strings every frame, and the font keeps the
+// recent ones: a string rendered again, whether kept or pushed out by a
+// hundred others since, gives the image and the result a fresh font gives.
+TEST(FontEngine, StringsRenderedAgainEqualFreshRenders) {
+    TextFont* font = FontOpen(18, 400, "Arial");
+    auto clock = [](int i) {
+        return std::to_string(10 + i % 14) + ":" + std::to_string(10 + i % 50);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            Render(font, clock(i * (round + 1)));
+        }
+        for (const std::string& text :
+             {clock(3), clock(97), std::string("Moonrise"), std::string("")}) {
+            TextImage again;
+            const int drawn = FontRender(font, text.c_str(), &again);
+            TextImage fresh;
+            const int freshDrawn = FontRender(FontOpen(18, 400, "Arial"), text.c_str(), &fresh);
+            EXPECT_EQ(drawn, freshDrawn) << text;
+            EXPECT_EQ(again.cx, fresh.cx) << text;
+            EXPECT_EQ(again.cy, fresh.cy) << text;
+            EXPECT_EQ(again.width, fresh.width) << text;
+            EXPECT_EQ(again.bits, fresh.bits) << text;
+        }
+    }
+}
+
 }  // namespace
