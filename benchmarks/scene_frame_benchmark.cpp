@@ -9,6 +9,8 @@
 // tick per frame) at 1920 x 1080 and 3840 x 2160: from the caches, each
 // frame whole (mode:0); directly (mode:1); from the caches over the last
 // frame, drawing only what changes, as on a host that keeps it (mode:2).
+// SaverFramePaced draws mode:2 with the saver's pause between frames, the
+// cost the running saver pays (about twice the frames drawn back to back).
 // The Moon picture is NOCTURO_MOON_PICTURE, else the built
 // build/resources/moon_2048x1024.bmp, else a made-up one.
 
@@ -16,10 +18,12 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ephemeris/observer.h"
@@ -179,10 +183,18 @@ void SaverFrame(benchmark::State& state) {
     options.place.longitude = 0.0;
     options.largePicture = MoonPicture();
     SceneInit(options);
+    const bool paced = state.range(2) != 0;
     for (auto _ : state) {
         SceneFrame(0);
         SceneTick(0, 0, 0, 0);
         glFinish();
+        if (paced) {
+            // The saver's 32 ms period, less the frame: what runs in between
+            // leaves the caches cold, and the frame pays for it.
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            state.ResumeTiming();
+        }
     }
     sceneShared.directDrawing = false;
     HeadlessSetBackBufferKept(0);
@@ -191,13 +203,25 @@ void SaverFrame(benchmark::State& state) {
 
 // Process CPU time counts Mesa's rasteriser threads too.
 BENCHMARK(SaverFrame)
-    ->ArgNames({"mode", "width"})
-    ->Args({2, 1920})
-    ->Args({0, 1920})
-    ->Args({1, 1920})
-    ->Args({2, 3840})
-    ->Args({0, 3840})
-    ->Args({1, 3840})
+    ->ArgNames({"mode", "width", "paced"})
+    ->Args({2, 1920, 0})
+    ->Args({0, 1920, 0})
+    ->Args({1, 1920, 0})
+    ->Args({2, 3840, 0})
+    ->Args({0, 3840, 0})
+    ->Args({1, 3840, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The frame over the last one paced as the saver draws it, a frame every
+// 30 ms, for one whole cycle of the flare (533 ticks: flaring a quarter of it).
+BENCHMARK(SaverFrame)
+    ->Name("SaverFramePaced")
+    ->ArgNames({"mode", "width", "paced"})
+    ->Args({2, 1920, 1})
+    ->Args({2, 3840, 1})
+    ->Iterations(533)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
