@@ -9,13 +9,15 @@
 
 namespace {
 
-// The window images are sent to, with its graphics context and whether its
-// visual takes the back buffer's bytes as they are.
+// What the last window's visual allows, and the buffers a box is read into.
+// No server resource is kept: a graphics context is made for each frame
+// (two requests, no reply), so nothing outlives the window or the connection.
 struct Presenter {
-    Window window = 0;
-    GC gc = nullptr;
-    Visual* visual = nullptr;
+    VisualID visual = 0;
+    int depth = 0;
+    bool known = false;
     bool suitable = false;
+    unsigned long masks[3] = {0, 0, 0};
     std::vector<uint8_t> pixels;  // one box, top row first
     std::vector<uint8_t> row;     // a row, while the box is turned over
 };
@@ -25,35 +27,29 @@ Presenter presenter;
 // A visual whose pixels are 32-bit words 0x..RRGGBB: what glReadPixels gives
 // as BGRA bytes on a little-endian machine, and Xlib converts for a server
 // of the other byte order.
-bool SuitableVisual(Display* dpy, VisualID id, int depth, Visual** out) {
+bool Suitable(Display* dpy, VisualID id, int depth) {
+    if (presenter.known && presenter.visual == id && presenter.depth == depth) {
+        return presenter.suitable;
+    }
+    presenter.known = true;
+    presenter.visual = id;
+    presenter.depth = depth;
+    presenter.suitable = false;
     XVisualInfo wanted{};
     wanted.visualid = id;
     int n = 0;
     XVisualInfo* found = XGetVisualInfo(dpy, VisualIDMask, &wanted, &n);
-    bool suitable = false;
     if (found != nullptr && n > 0) {
         const XVisualInfo& v = found[0];
-        suitable = (v.c_class == TrueColor || v.c_class == DirectColor) &&
-                   (depth == 24 || depth == 32) && v.red_mask == 0xff0000ul &&
-                   v.green_mask == 0x00ff00ul && v.blue_mask == 0x0000fful;
-        *out = v.visual;
+        presenter.suitable = (v.c_class == TrueColor || v.c_class == DirectColor) &&
+                             (depth == 24 || depth == 32) && v.red_mask == 0xff0000ul &&
+                             v.green_mask == 0x00ff00ul && v.blue_mask == 0x0000fful;
+        presenter.masks[0] = v.red_mask;
+        presenter.masks[1] = v.green_mask;
+        presenter.masks[2] = v.blue_mask;
     }
     if (found != nullptr) {
         XFree(found);
-    }
-    return suitable;
-}
-
-bool Prepare(Display* dpy, Window window, VisualID visual, int depth) {
-    if (presenter.window == window) {
-        return presenter.suitable;
-    }
-    GlxForgetBoxPresenter(dpy);
-    presenter.window = window;
-    presenter.suitable = SuitableVisual(dpy, visual, depth, &presenter.visual);
-    if (presenter.suitable) {
-        presenter.gc = XCreateGC(dpy, window, 0, nullptr);
-        presenter.suitable = presenter.gc != nullptr;
     }
     return presenter.suitable;
 }
@@ -79,11 +75,15 @@ void ReadBox(const PresentBox& b) {
 
 bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int depth, int height,
                              const PresentBox* boxes, int count) {
-    if (dpy == nullptr || !Prepare(dpy, window, visual, depth)) {
+    if (dpy == nullptr || !Suitable(dpy, visual, depth)) {
         return false;
     }
     if (count <= 0) {
         return true;
+    }
+    GC gc = XCreateGC(dpy, window, 0, nullptr);
+    if (gc == nullptr) {
+        return false;
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -113,26 +113,20 @@ bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int d
         image.depth = depth;
         image.bytes_per_line = b.width * 4;
         image.bits_per_pixel = 32;
-        image.red_mask = presenter.visual->red_mask;
-        image.green_mask = presenter.visual->green_mask;
-        image.blue_mask = presenter.visual->blue_mask;
+        image.red_mask = presenter.masks[0];
+        image.green_mask = presenter.masks[1];
+        image.blue_mask = presenter.masks[2];
         if (XInitImage(&image) == 0) {
             continue;
         }
         // Each image is in the request itself: the buffer may be reused at
         // once, and nothing needs to wait for the server.
-        XPutImage(dpy, window, presenter.gc, &image, 0, 0, b.x, height - b.y - b.height,
+        XPutImage(dpy, window, gc, &image, 0, 0, b.x, height - b.y - b.height,
                   static_cast<unsigned>(b.width), static_cast<unsigned>(b.height));
     }
     glReadBuffer(static_cast<GLenum>(readBuffer));
     glPopClientAttrib();
+    XFreeGC(dpy, gc);
     XFlush(dpy);
     return true;
-}
-
-void GlxForgetBoxPresenter(Display* dpy) {
-    if (presenter.gc != nullptr && dpy != nullptr) {
-        XFreeGC(dpy, presenter.gc);
-    }
-    presenter = Presenter{};
 }

@@ -13,7 +13,3 @@
 // nothing, when the window's visual is of another kind.
 bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int depth, int height,
                              const PresentBox* boxes, int count);
-
-// Forgets the window's drawing state (its graphics context); call when the
-// window is gone or frames are shown otherwise.
-void GlxForgetBoxPresenter(Display* dpy);
