@@ -63,6 +63,20 @@ int ParsePictureSize(const char* text, int32_t& width, int32_t& height) {
     return 1;
 }
 
+std::string PictureSizeProblem(const char* text, int32_t& width, int32_t& height) {
+    const std::string shown = text != nullptr ? text : "";
+    if (!ParsePictureSize(text, width, height)) {
+        return "--size wants WxH, each 1 to " + std::to_string(kOffscreenMaxSide) + ", not '" +
+               shown + "'";
+    }
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (pixels > kSnapshotMaxPixels) {
+        return "--size " + shown + " is " + std::to_string(pixels) + " pixels; the limit is " +
+               std::to_string(kSnapshotMaxPixels) + " (7680x4320, about 650 MB of buffers)";
+    }
+    return "";
+}
+
 const char* SnapshotUsage() {
     return "usage: nocturo-snapshot [--at YYYY-MM-DDTHH:MM:SSZ] [--lat DEG] [--lon DEG] "
            "[--size WxH] [--preview] [--frames N] [--no-stars] [--no-text] [--sky-view] "
@@ -161,19 +175,14 @@ int ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& opt
                 }
                 options.hasLongitude = true;
                 break;
-            case kSize:
-                if (!ParsePictureSize(value, options.width, options.height)) {
-                    return fail("--size wants WxH, each 1 to " + std::to_string(kOffscreenMaxSide) +
-                                ", not '" + std::string(value) + "'");
-                }
-                if (static_cast<int64_t>(options.width) * options.height > kSnapshotMaxPixels) {
-                    return fail(
-                        "--size " + std::string(value) + " is " +
-                        std::to_string(static_cast<int64_t>(options.width) * options.height) +
-                        " pixels; the limit is " + std::to_string(kSnapshotMaxPixels) +
-                        " (7680x4320, about 650 MB of buffers)");
+            case kSize: {
+                const std::string problem =
+                    PictureSizeProblem(value, options.width, options.height);
+                if (!problem.empty()) {
+                    return fail(problem);
                 }
                 break;
+            }
             case kFrames: {
                 long frames = 0;
                 if (!ParseToolInteger(value, 1, kSnapshotMaxFrames, frames)) {

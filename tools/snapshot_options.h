@@ -56,6 +56,11 @@ int ParseToolInteger(const char* text, long low, long high, long& value);
 // A picture size "WxH", each side 1 to kOffscreenMaxSide. Returns 1, or 0.
 int ParsePictureSize(const char* text, int32_t& width, int32_t& height);
 
+// The value of a --size option read into width and height: "" when it is a
+// size of at most kSnapshotMaxPixels pixels, else what is wrong with it (a
+// phrase starting "--size", for the tool's own prefix).
+std::string PictureSizeProblem(const char* text, int32_t& width, int32_t& height);
+
 // The usage line.
 const char* SnapshotUsage();
 // The help text after the usage line: what the tool does, every option, an example.

@@ -65,6 +65,8 @@ TEST(WallpaperCommandLine, ReadsOptionsAndRefusesBadOnes) {
         {{"--output", "moon.png", "--at", "2024-04-23T23:49:00Z"}, true},
         {{"--size", "0x100"}, false},
         {{"--size", "100"}, false},
+        {{"--size", "7680x4320"}, true},
+        {{"--size", "8192x8192"}, false},  // past the pixel limit: gigabytes of buffers
         {{"--every", "0"}, false},
         {{"--every", "ten"}, false},
         {{"--enable", "--disable"}, false},

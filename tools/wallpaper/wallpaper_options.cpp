@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/egl_offscreen.h"
 #include "tools/snapshot_options.h"
 #include "tools/utc_instant.h"
 
@@ -77,14 +76,17 @@ int ParseWallpaperOptions(int argc, const char* const* argv, WallpaperOptions& o
                 }
                 options.hasTime = true;
                 break;
-            case kSize:
-                if (!ParsePictureSize(optarg, options.width, options.height)) {
-                    error = std::string("nocturo-wallpaper: --size wants WxH, each 1 to ") +
-                            std::to_string(kOffscreenMaxSide) + ", not '" + optarg + "'";
+            case kSize: {
+                // The snapshot's bound: a picture's buffers stay below some 650 MB.
+                const std::string problem =
+                    PictureSizeProblem(optarg, options.width, options.height);
+                if (!problem.empty()) {
+                    error = "nocturo-wallpaper: " + problem;
                     return 0;
                 }
                 options.hasSize = true;
                 break;
+            }
             case kOutput:
                 if (*optarg == '\0') {
                     error = "nocturo-wallpaper: --output wants a file name";
