@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,7 +19,6 @@ struct Presenter {
     bool suitable = false;
     unsigned long masks[3] = {0, 0, 0};
     std::vector<uint8_t> pixels;  // one box, top row first
-    std::vector<uint8_t> row;     // a row, while the box is turned over
 };
 
 Presenter presenter;
@@ -62,12 +61,8 @@ void ReadBox(const PresentBox& b) {
     presenter.pixels.resize(row * rows);
     uint8_t* data = presenter.pixels.data();
     glReadPixels(b.x, b.y, b.width, b.height, GL_BGRA, GL_UNSIGNED_BYTE, data);
-    presenter.row.resize(row);
-    uint8_t* swap = presenter.row.data();
     for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(swap, data + top * row, row);
-        std::memcpy(data + top * row, data + bottom * row, row);
-        std::memcpy(data + bottom * row, swap, row);
+        std::swap_ranges(data + top * row, data + (top + 1) * row, data + bottom * row);
     }
 }
 

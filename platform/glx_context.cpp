@@ -285,23 +285,21 @@ void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
         GlxSwapBuffers(dc);
         return;
     }
-    std::vector<PresentBox> inside;
+    // Glx's copy waits for the server after each box; images need no wait
+    // but a copy in this process. The small boxes of the stars, the flare
+    // and the text go as images; a large one (a whole frame) is copied, and
+    // no buffer of its size is kept.
+    std::vector<PresentBox> small, large;
     for (int i = 0; i < count; ++i) {
         const PresentBox& b = boxes[i];
         const int left = std::max(b.x, 0), bottom = std::max(b.y, 0);
         const int right = std::min(b.x + b.width, info.width);
         const int top = std::min(b.y + b.height, info.height);
         if (left < right && bottom < top) {
-            inside.push_back({left, bottom, right - left, top - bottom});
+            const PresentBox inside{left, bottom, right - left, top - bottom};
+            const int64_t pixels = static_cast<int64_t>(inside.width) * inside.height;
+            (pixels <= kLargestImageBox ? small : large).push_back(inside);
         }
-    }
-    // Glx's copy waits for the server after each box; images need no wait
-    // but a copy in this process. The small boxes of the stars, the flare
-    // and the text go as images; a large one (a whole frame) is copied, and
-    // no buffer of its size is kept.
-    std::vector<PresentBox> small, large;
-    for (const PresentBox& b : inside) {
-        (static_cast<int64_t>(b.width) * b.height <= kLargestImageBox ? small : large).push_back(b);
     }
     if (!GlxPresentBoxesAsImages(X11Display(), info.window, info.visual, info.depth, info.height,
                                  small.data(), static_cast<int>(small.size()))) {
