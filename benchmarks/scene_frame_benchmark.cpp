@@ -8,9 +8,12 @@
 // SaverFrame draws the saver's own frame (SceneInit, then SceneFrame and one
 // tick per frame) at 1920 x 1080 and 3840 x 2160: from the caches, each
 // frame whole (mode:0); directly (mode:1); from the caches over the last
-// frame, drawing only what changes, as on a host that keeps it (mode:2).
-// SaverFramePaced draws mode:2 with the saver's pause between frames, the
-// cost the running saver pays (about twice the frames drawn back to back).
+// frame, drawing only what changes, as on a host that keeps it (mode:2);
+// the same with the stars that meet nothing else laid on the processor as
+// pictures for the host to show, as the X11 saver draws (mode:3).
+// SaverFramePaced draws modes 2 and 3 with the saver's pause between frames,
+// the cost the running saver pays (about twice the frames drawn back to
+// back).
 // The Moon picture is NOCTURO_MOON_PICTURE, else the built
 // build/resources/moon_2048x1024.bmp, else a made-up one.
 
@@ -164,10 +167,12 @@ void FullScreenFrame(benchmark::State& state) {
 
 // The saver's own frame: SceneInit once, then SceneFrame and one animation
 // tick per frame, the clock at a fixed moment. range(0): 0 from the caches,
-// whole; 1 directly (the reference); 2 from the caches over the last frame.
+// whole; 1 directly (the reference); 2 from the caches over the last frame;
+// 3 the same, with stars shown as pictures.
 void SaverFrame(benchmark::State& state) {
     sceneShared.directDrawing = state.range(0) == 1;
-    HeadlessSetBackBufferKept(state.range(0) == 2 ? 1 : 0);
+    HeadlessSetBackBufferKept(state.range(0) >= 2 ? 1 : 0);
+    HeadlessSetImagesShown(state.range(0) == 3 ? 1 : 0);
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 9 / 16;
     OffscreenContext offscreen;
@@ -198,6 +203,7 @@ void SaverFrame(benchmark::State& state) {
     }
     sceneShared.directDrawing = false;
     HeadlessSetBackBufferKept(0);
+    HeadlessSetImagesShown(0);
     OffscreenContextDestroy(offscreen);
 }
 
@@ -205,9 +211,11 @@ void SaverFrame(benchmark::State& state) {
 BENCHMARK(SaverFrame)
     ->ArgNames({"mode", "width", "paced"})
     ->Args({2, 1920, 0})
+    ->Args({3, 1920, 0})
     ->Args({0, 1920, 0})
     ->Args({1, 1920, 0})
     ->Args({2, 3840, 0})
+    ->Args({3, 3840, 0})
     ->Args({0, 3840, 0})
     ->Args({1, 3840, 0})
     ->Unit(benchmark::kMillisecond)
@@ -220,7 +228,9 @@ BENCHMARK(SaverFrame)
     ->Name("SaverFramePaced")
     ->ArgNames({"mode", "width", "paced"})
     ->Args({2, 1920, 1})
+    ->Args({3, 1920, 1})
     ->Args({2, 3840, 1})
+    ->Args({3, 3840, 1})
     ->Iterations(533)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,31 @@ void ReadBox(const PresentBox& b) {
     }
 }
 
+// Sends `presenter.pixels` (BGRA words, the top row first) to the window
+// at the box (GL window coordinates). The image is in the request itself:
+// the buffer may be reused at once, and nothing waits for the server.
+void PutPixels(Display* dpy, Window window, GC gc, int depth, int height, const PresentBox& b) {
+    XImage image{};
+    image.width = b.width;
+    image.height = b.height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(presenter.pixels.data());
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = b.width * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = presenter.masks[0];
+    image.green_mask = presenter.masks[1];
+    image.blue_mask = presenter.masks[2];
+    if (XInitImage(&image) != 0) {
+        XPutImage(dpy, window, gc, &image, 0, 0, b.x, height - b.y - b.height,
+                  static_cast<unsigned>(b.width), static_cast<unsigned>(b.height));
+    }
+}
+
 }  // namespace
 
 bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int depth, int height,
@@ -92,35 +118,56 @@ bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int d
     glReadBuffer(GL_BACK);
     for (int i = 0; i < count; ++i) {
         const PresentBox& b = boxes[i];
-        if (b.width <= 0 || b.height <= 0) {
-            continue;
+        if (b.width > 0 && b.height > 0) {
+            ReadBox(b);
+            PutPixels(dpy, window, gc, depth, height, b);
         }
-        ReadBox(b);
-        XImage image{};
-        image.width = b.width;
-        image.height = b.height;
-        image.format = ZPixmap;
-        image.data = reinterpret_cast<char*>(presenter.pixels.data());
-        image.byte_order = LSBFirst;
-        image.bitmap_unit = 32;
-        image.bitmap_bit_order = LSBFirst;
-        image.bitmap_pad = 32;
-        image.depth = depth;
-        image.bytes_per_line = b.width * 4;
-        image.bits_per_pixel = 32;
-        image.red_mask = presenter.masks[0];
-        image.green_mask = presenter.masks[1];
-        image.blue_mask = presenter.masks[2];
-        if (XInitImage(&image) == 0) {
-            continue;
-        }
-        // Each image is in the request itself: the buffer may be reused at
-        // once, and nothing needs to wait for the server.
-        XPutImage(dpy, window, gc, &image, 0, 0, b.x, height - b.y - b.height,
-                  static_cast<unsigned>(b.width), static_cast<unsigned>(b.height));
     }
     glReadBuffer(static_cast<GLenum>(readBuffer));
     glPopClientAttrib();
+    XFreeGC(dpy, gc);
+    XFlush(dpy);
+    return true;
+}
+
+bool GlxPutImagesInWindow(Display* dpy, Window window, VisualID visual, int depth, int width,
+                          int height, const PresentImage* images, int count) {
+    if (dpy == nullptr || !Suitable(dpy, visual, depth)) {
+        return false;
+    }
+    if (count <= 0) {
+        return true;
+    }
+    GC gc = XCreateGC(dpy, window, 0, nullptr);
+    if (gc == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const PresentImage& image = images[i];
+        // The part inside the window, its rows turned top first and its
+        // bytes into the visual's order.
+        const PresentBox& b = image.box;
+        const int left = std::max(b.x, 0), bottom = std::max(b.y, 0);
+        const int right = std::min(b.x + b.width, width), top = std::min(b.y + b.height, height);
+        if (image.pixels == nullptr || left >= right || bottom >= top) {
+            continue;
+        }
+        const PresentBox inside{left, bottom, right - left, top - bottom};
+        presenter.pixels.resize(static_cast<size_t>(inside.width) *
+                                static_cast<size_t>(inside.height) * 4);
+        uint8_t* out = presenter.pixels.data();
+        for (int y = top - 1; y >= bottom; --y) {
+            const uint8_t* in = image.pixels + static_cast<ptrdiff_t>(y - b.y) * image.stride +
+                                static_cast<ptrdiff_t>(left - b.x) * 4;
+            for (int x = left; x < right; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 0xff;
+            }
+        }
+        PutPixels(dpy, window, gc, depth, height, inside);
+    }
     XFreeGC(dpy, gc);
     XFlush(dpy);
     return true;

@@ -13,3 +13,9 @@
 // nothing, when the window's visual is of another kind.
 bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int depth, int height,
                              const PresentBox* boxes, int count);
+
+// Shows pictures made without GL in the window over what is shown, in the
+// same way and on the same visuals; the parts outside the window's `width`
+// and `height` are left out.
+bool GlxPutImagesInWindow(Display* dpy, Window window, VisualID visual, int depth, int width,
+                          int height, const PresentImage* images, int count);

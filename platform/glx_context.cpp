@@ -310,6 +310,17 @@ void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count) {
     }
 }
 
+int GlxPutImages(DeviceContext dc, const PresentImage* images, int count) {
+    X11WindowInfo info;
+    if (!Info(dc, &info) || info.gone || KeepingCopy() == nullptr || info.window != copyingWindow) {
+        return 0;
+    }
+    return GlxPutImagesInWindow(X11Display(), info.window, info.visual, info.depth, info.width,
+                                info.height, images, count)
+               ? 1
+               : 0;
+}
+
 int GlxBackBufferKept(DeviceContext dc) {
     X11WindowInfo info;
     const bool kept = Info(dc, &info) && !info.gone && !swappedSinceAsked &&

@@ -26,4 +26,8 @@ int GlxBackBufferKept(DeviceContext dc);
 // Copies only the boxes to the window (GL window coordinates) when frames are
 // shown by copying; otherwise GlxSwapBuffers.
 void GlxSwapBufferParts(DeviceContext dc, const PresentBox* boxes, int count);
+// Shows the images over the window when frames are shown by copying and the
+// window's visual takes them (GlxPutImages); 0 otherwise, or with no images
+// whether it could.
+int GlxPutImages(DeviceContext dc, const PresentImage* images, int count);
 void GlxSetViewport(int width, int height);

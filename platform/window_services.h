@@ -59,6 +59,14 @@ struct PresentBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A picture made without GL to show at `box`: 8-bit red, green, blue and an
+// unused byte a pixel, `stride` bytes a row, the bottom row first.
+struct PresentImage {
+    PresentBox box;
+    const uint8_t* pixels = nullptr;
+    int stride = 0;
+};
+
 struct WindowServices {
     // Creates the window, registers its procedure and sends WM_CREATE with a
     // CREATESTRUCTA before returning. Returns 0 on failure.
@@ -112,4 +120,9 @@ struct WindowServices {
     // back buffer is kept; otherwise shows the whole frame as swapBuffers
     // does. Null: the platform shows whole frames only.
     void (*swapBufferParts)(DeviceContext dc, const PresentBox* boxes, int count);
+    // Shows the images in the window over what is shown, in their order,
+    // where frames are shown by copying and the back buffer is kept;
+    // returns 1. Returns 0, having shown nothing, where the window cannot
+    // take them; with no images, whether it can. Null: it never can.
+    int (*putImages)(DeviceContext dc, const PresentImage* images, int count);
 };

@@ -451,6 +451,7 @@ const WindowServices kServices = {
     ScreenDpi,
     GlxBackBufferKept,
     SwapBufferParts,
+    GlxPutImages,
 };
 
 }  // namespace

@@ -151,11 +151,17 @@ void Render(MoonCache& cache, GLUquadric* quadric, const double sunDirection[3],
     MoonPass(quadric, sunDirection, true, view);
     glGetFloatv(GL_CURRENT_NORMAL, cache.normal);
     glPopAttrib();
-    // The layer's coverage: what it hides completely needs no drawing.
-    cache.coverage.resize(static_cast<size_t>(cache.width) * static_cast<size_t>(cache.height));
+    // The layer's coverage: what it hides completely needs no drawing, and
+    // where it is empty (no colour either) the sky shows as it is.
+    const size_t pixels = static_cast<size_t>(cache.width) * static_cast<size_t>(cache.height);
+    std::vector<uint8_t> layer(pixels * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, cache.width, cache.height, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 cache.coverage.data());
+    glReadPixels(0, 0, cache.width, cache.height, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());
+    cache.coverage.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &layer[i * 4];
+        cache.coverage[i] = p[3] != 0 || (p[0] | p[1] | p[2]) == 0 ? p[3] : uint8_t{1};
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
@@ -343,6 +349,24 @@ bool MoonCacheCovers(const MoonCache& cache, int32_t x0, int32_t y0, int32_t x1,
         }
     }
     return true;
+}
+
+bool MoonCacheTouches(const MoonCache& cache, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (cache.framebuffer == 0 || cache.coverage.empty()) {
+        return false;
+    }
+    x0 = std::max(x0 - cache.x, 0);
+    y0 = std::max(y0 - cache.y, 0);
+    x1 = std::min(x1 - cache.x, cache.width);
+    y1 = std::min(y1 - cache.y, cache.height);
+    for (int32_t row = y0; x0 < x1 && row < y1; ++row) {
+        const uint8_t* at =
+            &cache.coverage[static_cast<size_t>(row) * static_cast<size_t>(cache.width)];
+        if (std::any_of(at + x0, at + x1, [](uint8_t c) { return c != 0; })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MoonCacheForget(MoonCache& cache) {

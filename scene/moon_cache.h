@@ -69,6 +69,9 @@ void MoonCacheComposite(const MoonCache& cache, const double sunDirection[3],
 // True when the cached Moon covers the pixel box [x0, x1) x [y0, y1) of the
 // viewport completely (opaque everywhere): nothing drawn behind it shows.
 bool MoonCacheCovers(const MoonCache& cache, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// Whether the layer has anything (coverage or colour) in the box of viewport
+// pixels: outside such boxes laying the layer over changes nothing.
+bool MoonCacheTouches(const MoonCache& cache, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // Releases the texture and the buffers; for a process that makes a new GL context.
 void MoonCacheForget(MoonCache& cache);

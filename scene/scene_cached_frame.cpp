@@ -76,17 +76,17 @@ PixelBox Moved(const PixelBox& b, int32_t dx, int32_t dy) {
     return {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
 }
 
-// The boxes of the stars to be drawn (those not hidden) and of the flare.
-std::vector<PixelBox> StarBoxes(const StarSprites& sprites, const PixelBox& flare) {
+// The boxes of the stars to be drawn in GL (those not hidden nor shown as
+// pictures).
+std::vector<PixelBox> StarBoxes(const StarSprites& sprites) {
     std::vector<PixelBox> boxes;
     const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
     for (int32_t i = 0; i < count; ++i) {
-        if (!sprites.hidden[i]) {
+        if (!sprites.hidden[i] && !sprites.asImage[i]) {
             const int32_t* b = sprites.sprites[i].box;
             boxes.push_back({b[0], b[1], b[2], b[3]});
         }
     }
-    boxes.push_back(flare);
     return boxes;
 }
 
@@ -96,25 +96,64 @@ bool HasKey(const std::vector<OverlayString>& list, uint64_t key) {
 }
 
 // What a frame drawn over the last one does: the disjoint boxes (viewport
-// pixels) it restores, the strings of the overlay it leaves standing and
-// the window pixels it changes.
+// pixels) it restores, those of them it fills with the sky (the stars'
+// boxes are laid down whole from their sprites), the strings of the
+// overlay it leaves standing and the window pixels it changes.
 struct FrameDamage {
     std::vector<PixelBox> restored;
+    std::vector<PixelBox> filled;
     std::vector<uint64_t> leaveOut;
     std::vector<PixelBox> changed;
 };
 
-// The boxes to restore: those of the stars, of the flare now and in the last
-// frame, of what the host drew over the last frame and of the last frame's
-// strings that this frame does not show alike. The strings this frame shows
-// alike that meet nothing restored or drawn anew stand on the screen as
-// they are and are left out.
-FrameDamage DamageOf(const SceneSurface& surface, const ScenePicture& picture,
-                     const OverlayLayout& now, const PixelBox& flare, const GLint v[4]) {
+// Marks the stars whose boxes go to the screen as pictures laid on the
+// processor: those inside the viewport that meet neither the Moon's layer,
+// nor a string of this frame or the last, nor any box restored, nor the box
+// of a star drawn in GL. Their pixels are then the sky and the stars alone.
+void MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restored,
+                       const std::vector<PixelBox>& strings, const MoonCache& moon,
+                       const GLint v[4]) {
+    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    std::vector<PixelBox> inGl = restored;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* b = sprites.sprites[i].box;
+        const PixelBox box{b[0], b[1], b[2], b[3]};
+        sprites.asImage[i] = !sprites.hidden[i] && box.x0 >= 0 && box.y0 >= 0 && box.x1 <= v[2] &&
+                             box.y1 <= v[3] &&
+                             !MoonCacheTouches(moon, box.x0, box.y0, box.x1, box.y1) &&
+                             !BoxMeetsAny(box, strings) && !BoxMeetsAny(box, restored);
+        if (!sprites.asImage[i] && !sprites.hidden[i]) {
+            inGl.push_back(box);
+        }
+    }
+    // A star drawn in GL lays its whole box: the pictures keep clear of it.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t* b = sprites.sprites[i].box;
+            const PixelBox box{b[0], b[1], b[2], b[3]};
+            if (sprites.asImage[i]) {
+                if (BoxMeetsAny(box, inGl)) {
+                    sprites.asImage[i] = false;
+                    inGl.push_back(box);
+                    changed = true;
+                }
+            }
+        }
+    }
+}
+
+// The boxes to restore: those of the stars drawn in GL, of the flare now and
+// in the last frame, of what the host drew over the last frame and of the
+// last frame's strings that this frame does not show alike. The strings this
+// frame shows alike that meet nothing restored or drawn anew stand on the
+// screen as they are and are left out.
+FrameDamage DamageOf(const SceneSurface& surface, ScenePicture& picture, const OverlayLayout& now,
+                     const PixelBox& flare, const GLint v[4], bool images) {
     const SceneLastFrame& last = picture.lastFrame;
     std::vector<PixelBox> changing;
     if (sceneShared.state.showStars) {
-        changing = StarBoxes(picture.starSprites, flare);
+        changing.push_back(flare);
         changing.push_back(last.flare);
     }
     for (const PixelBox& b : surface.drawnOver) {
@@ -132,6 +171,23 @@ FrameDamage DamageOf(const SceneSurface& surface, const ScenePicture& picture,
         }
     }
     FrameDamage damage;
+    damage.filled = DisjointBoxes(changing, {0, 0, v[2], v[3]});
+    StarSprites& sprites = picture.starSprites;
+    std::fill(std::begin(sprites.asImage), std::end(sprites.asImage), false);
+    if (images && sceneShared.state.showStars) {
+        std::vector<PixelBox> strings;
+        for (const OverlayString& s : now.strings) {
+            strings.push_back(Moved(s.box, -v[0], -v[1]));
+        }
+        for (const OverlayString& s : last.strings) {
+            strings.push_back(Moved(s.box, -v[0], -v[1]));
+        }
+        MarkStarsAsImages(sprites, damage.filled, strings, picture.moonCache, v);
+    }
+    if (sceneShared.state.showStars) {
+        const std::vector<PixelBox> stars = StarBoxes(picture.starSprites);
+        changing.insert(changing.end(), stars.begin(), stars.end());
+    }
     damage.restored = DisjointBoxes(changing, {0, 0, v[2], v[3]});
     for (const OverlayString& s : now.strings) {
         const PixelBox b = Moved(s.box, -v[0], -v[1]);
@@ -203,15 +259,18 @@ bool SceneCachedFrame(SceneSurface& surface) {
     SceneSetSkyColour();
     const OverlayLayout layout = ScenePictureLayout(surface, picture, colours);
     FrameDamage damage;
+    std::fill(std::begin(picture.starSprites.asImage), std::end(picture.starSprites.asImage),
+              false);
     if (onlyChanges) {
-        damage = DamageOf(surface, picture, layout, flare, v);
+        damage = DamageOf(surface, picture, layout, flare, v, SaverImagesShown() != 0);
         const float* c = sceneShared.state.skyColour;
         const float sky[4] = {c[0], c[1], c[2], 1.0f};
-        FillBoxes(damage.restored, sky);
+        FillBoxes(damage.filled, sky);
     } else {
         SceneClearToSky(GL_COLOR_BUFFER_BIT);
         if (sprites) {
-            FillBoxes(StarBoxes(picture.starSprites, flare), nullptr);
+            // The flare alone uses the depth test.
+            FillBoxes({flare}, nullptr);
         } else if (showStars) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
@@ -248,5 +307,16 @@ bool SceneCachedFrame(SceneSurface& surface) {
     last.flare = flare;
     last.strings = BoxesAndKeys(layout);
     surface.changed = std::move(damage.changed);
+    // The stars shown as pictures: their boxes as laid this frame.
+    surface.images.clear();
+    const StarSprites& laid = picture.starSprites;
+    for (int32_t i = 0; i < kTwinkleStars; ++i) {
+        if (laid.asImage[i]) {
+            const int32_t* b = laid.sprites[i].box;
+            surface.images.push_back({{v[0] + b[0], v[1] + b[1], b[2] - b[0], b[3] - b[1]},
+                                      StarSpritesLaidBox(laid, i),
+                                      laid.atlasWidth * 4});
+        }
+    }
     return true;
 }

@@ -179,6 +179,7 @@ void SceneDirectFrame(SceneSurface& surface, const SaverViewport* viewports, int
     }
     // The shell's viewport again: the whole window.
     glViewport(window[0], window[1], window[2], window[3]);
+    surface.images.clear();
     surface.changed.assign(
         1, PixelBox{window[0], window[1], window[0] + window[2], window[1] + window[3]});
 }

@@ -95,6 +95,7 @@ const SaverContext* SaverConfigure() {
     SaverSetReshapeHook(SceneReshape);
     SaverSetFreeHook(SceneFree);
     SaverSetDamageHook(SceneDamage);
+    SaverSetImagesHook(SceneImages);
     return &sceneContext;
 }
 
@@ -211,6 +212,16 @@ int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity) {
     return static_cast<int>(merged.size());
 }
 
+int SceneImages(uint32_t window, SaverImage* images, int capacity) {
+    const SceneSurface* surface = Find(window);
+    if (surface == nullptr || images == nullptr) {
+        return 0;
+    }
+    const int count = std::min(capacity, static_cast<int>(surface->images.size()));
+    std::copy(surface->images.begin(), surface->images.begin() + std::max(count, 0), images);
+    return std::max(count, 0);
+}
+
 void SceneTick(uint32_t, uint32_t, uintptr_t, uint32_t) {
     // The star animation step, whether or not the stars are shown.
     StarAnimationStep();
@@ -234,6 +245,12 @@ void SceneNoteDrawnOver(uint32_t window, const PixelBox& box) {
     if (surface != nullptr) {
         surface->drawnOver.push_back(box);
         surface->changed.push_back(box);
+        // A picture shown after it would hide what the host drew.
+        std::erase_if(surface->images, [&](const SaverImage& image) {
+            const SaverViewport& b = image.box;
+            return b.x < box.x1 && box.x0 < b.x + b.width && b.y < box.y1 &&
+                   box.y0 < b.y + b.height;
+        });
     }
 }
 

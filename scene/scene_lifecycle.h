@@ -44,6 +44,9 @@ void SceneFree(uint32_t window);
 // merged into at most `capacity` boxes, GL window coordinates; 0 when the
 // frame drew nothing; -1 for a surface not started.
 int SceneDamage(uint32_t window, SaverViewport* boxes, int capacity);
+// The images hook: the pictures the last frame made without GL (the stars
+// that meet nothing else, laid over the sky), to show over the changed boxes.
+int SceneImages(uint32_t window, SaverImage* images, int capacity);
 // The animation timer's procedure (a thread timer; no window).
 void SceneTick(uint32_t window, uint32_t message, uintptr_t id, uint32_t tickCount);
 

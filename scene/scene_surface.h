@@ -9,6 +9,7 @@
 #include "scene/overlay.h"
 #include "scene/scene_view.h"
 #include "scene/star_sprites.h"
+#include "shell/saver_api.h"
 
 // What one surface of the scene keeps from frame to frame (xscreensaver's
 // per-screen state): its size, its pictures (one per monitor, or one over
@@ -54,6 +55,9 @@ struct SceneSurface {
     // What the last frame changed, window pixels: the boxes it restored and
     // drew, or one box of the whole surface. Empty when it drew nothing.
     std::vector<PixelBox> changed;
+    // Pictures the last frame made without GL, to be shown over the changed
+    // boxes where the host shows them (window pixels, pixels the scene's).
+    std::vector<SaverImage> images;
     FpsMeter fps;  // the --fps readout's figures
 };
 

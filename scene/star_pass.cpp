@@ -50,27 +50,13 @@ void BeginSprite(const GLfloat centre[4]) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kRayAmbient);
 }
 
-// A ray's end: its colour and its place in the world.
-struct RayVertex {
-    GLfloat colour[4];
-    GLfloat place[3];
-};
-
 int32_t TwinkleCount() {
     return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
 }
 
-bool Drawn(const StarSprites* sprites, int32_t i) {
-    return sprites == nullptr || !sprites->hidden[i];
-}
-
-// The cores of the stars drawn, each a lit sphere at depth -180 with the
-// star's brightness as alpha, or laid down from its sprite.
-void DrawCores(const SceneView& view, const StarSprites* sprites) {
-    if (sprites != nullptr) {
-        StarSpritesDrawCores(*sprites, sceneShared.stars.brightness, TwinkleCount());
-        return;
-    }
+// The cores of the stars, each a lit sphere at depth -180 with the star's
+// brightness as alpha.
+void DrawCores(const SceneView& view) {
     static const GLfloat kCoreLight[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
     static const GLfloat kCoreAmbient[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
@@ -110,45 +96,16 @@ void AddCross(std::vector<RayVertex>& rays, double x, double y, double degrees, 
     }
 }
 
-// The rays of every star drawn, in one batch of unlit lines fading from the
-// centre into the sky colour at the tips, with the star's brightness as
-// alpha, tinted blue as the ambient light the lit rays had tinted them.
-// They lie behind the cores drawn before them.
-void DrawRays(const SceneView& view, const StarSprites* sprites) {
-    static const GLfloat kRayTint[3] = {0.6f, 0.6f, 1.0f};
+// The rays of every star drawn, in one batch of unlit lines with the star's
+// brightness as alpha. They lie behind the cores drawn before them.
+void DrawRays(const SceneView& view) {
     static std::vector<RayVertex> rays;
     rays.clear();
-    const bool preview = sceneShared.state.preview;
     const StarField& field = sceneShared.stars;
-    const float* sky = sceneShared.state.skyColour;
     for (int32_t i = 0; i < TwinkleCount(); ++i) {
-        if (!Drawn(sprites, i)) {
-            continue;
-        }
-        double x = 0, y = 0;
-        StarPlace(view, i, &x, &y);
-        const auto alpha = static_cast<GLfloat>(field.brightness[i]);
-        const GLfloat centre[4] = {kRayTint[0], kRayTint[1], kRayTint[2], alpha};
-        const GLfloat tip[4] = {sky[0] * kRayTint[0], sky[1] * kRayTint[1], sky[2] * kRayTint[2],
-                                alpha};
-        const double size = field.size[i], angle = field.angle[i];
-        if (!preview) {
-            AddCross(rays, x, y, angle, 0.8 * size, size, centre, tip);
-            AddCross(rays, x, y, angle + 45, 0.5 * size, 0.5 * size, centre, tip);
-        }
-        const double side = preview ? size : 0.5 * size;
-        AddCross(rays, x, y, angle + 22, side, side, centre, tip);
-        AddCross(rays, x, y, angle - 22, side, side, centre, tip);
+        StarAddRays(rays, view, i, static_cast<float>(field.brightness[i]));
     }
-    glDisable(GL_LIGHTING);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, sizeof(RayVertex), rays.data()->colour);
-    glVertexPointer(3, GL_FLOAT, sizeof(RayVertex), rays.data()->place);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(rays.size()));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_LIGHTING);
+    StarDrawRays(rays);
 }
 
 // One sphere of the flare's glow, of `facets` slices and stacks: a unit
@@ -163,6 +120,38 @@ void GlowSphere(GLUquadric* quadric, double radius, int facets) {
 }
 
 }  // namespace
+
+void StarAddRays(std::vector<RayVertex>& rays, const SceneView& view, int32_t index, float alpha) {
+    static const GLfloat kRayTint[3] = {0.6f, 0.6f, 1.0f};
+    const StarField& field = sceneShared.stars;
+    const float* sky = sceneShared.state.skyColour;
+    double x = 0, y = 0;
+    StarPlace(view, index, &x, &y);
+    const GLfloat centre[4] = {kRayTint[0], kRayTint[1], kRayTint[2], alpha};
+    const GLfloat tip[4] = {sky[0] * kRayTint[0], sky[1] * kRayTint[1], sky[2] * kRayTint[2],
+                            alpha};
+    const double size = field.size[index], angle = field.angle[index];
+    const bool preview = sceneShared.state.preview;
+    if (!preview) {
+        AddCross(rays, x, y, angle, 0.8 * size, size, centre, tip);
+        AddCross(rays, x, y, angle + 45, 0.5 * size, 0.5 * size, centre, tip);
+    }
+    const double side = preview ? size : 0.5 * size;
+    AddCross(rays, x, y, angle + 22, side, side, centre, tip);
+    AddCross(rays, x, y, angle - 22, side, side, centre, tip);
+}
+
+void StarDrawRays(const std::vector<RayVertex>& rays) {
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(RayVertex), rays.data()->colour);
+    glVertexPointer(3, GL_FLOAT, sizeof(RayVertex), rays.data()->place);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(rays.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
 
 double StarCoreRadius(double size) {
     const double reach = sceneShared.state.preview ? 2 * size : size;
@@ -211,7 +200,7 @@ void StarPlace(const SceneView& view, int32_t index, double* x, double* y) {
     SceneViewPlace(view, x, y);
 }
 
-void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* sprites) {
+void StarPass(GLUquadric* quadric, const SceneView& view, StarSprites* sprites) {
     glPushMatrix();
     // The next flare position depends on the second in which the current
     // flare window ends.
@@ -220,8 +209,12 @@ void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* spr
     // the rays behind them by depth.
     const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     BeginSprite(white);
-    DrawCores(view, sprites);
-    DrawRays(view, sprites);
+    if (sprites != nullptr) {
+        StarSpritesDraw(*sprites, sceneShared.stars.brightness, TwinkleCount());
+    } else {
+        DrawCores(view);
+        DrawRays(view);
+    }
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sceneShared.textures.flareGlowTexture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/scene_view.h"
 
@@ -13,10 +14,10 @@ struct StarSprites;
 // texturing on. Each twinkling star is a small lit core at depth -180 and
 // crosses of rays at depth -200 that fade into the sky colour; all cores are
 // drawn first, then all rays in one batch (the cores hide the rays behind
-// them). With `sprites`, the cores are laid down from their sprites instead
-// of drawn as spheres, and the stars the sprites mark hidden (wholly behind
-// the Moon) are left out.
-void StarPass(GLUquadric* quadric, const SceneView& view, const StarSprites* sprites = nullptr);
+// them). With `sprites`, each star is laid down from its sprite instead (core
+// and rays at once), and the stars the sprites mark hidden (wholly behind the
+// Moon) are left out.
+void StarPass(GLUquadric* quadric, const SceneView& view, StarSprites* sprites = nullptr);
 
 // Where star `index` of the star field (the flare star included) stands in
 // `view`: the field's places spread over the whole visible world.
@@ -28,3 +29,17 @@ double StarCoreRadius(double size);
 // The flare star at depth -190: a cross of rays and nested glow spheres.
 // Light 0 must be off.
 void DrawFlareStar(GLUquadric* quadric, double x, double y, double size, double alpha);
+
+// A ray's end: its colour and its place in the world.
+struct RayVertex {
+    float colour[4];
+    float place[3];
+};
+
+// Adds the rays of twinkling star `index` in `view` to `rays`: crosses of
+// lines at depth -200 from the centre, tinted blue, to tips in the sky's
+// colour, all with `alpha`.
+void StarAddRays(std::vector<RayVertex>& rays, const SceneView& view, int32_t index, float alpha);
+
+// Draws `rays` as one batch of unlit lines; lighting is on again after.
+void StarDrawRays(const std::vector<RayVertex>& rays);

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/scene_view.h"
 #include "scene/star_field.h"
 
-// The twinkling stars' cores as textured sprites. A core is a lit sphere a
-// pixel or two across whose 128 facets and own light position made it the
-// costliest part of the star field in software. Its colour does not depend
-// on the star's brightness (which is only its alpha) and its facets never
-// overlap, so one picture of each core, drawn once at the star's own place
-// to the pixel and laid down with the star's alpha, gives the same pixels.
+// The twinkling stars as pictures drawn once. A star is a lit core a pixel
+// or two across and sixteen rays; its colours do not depend on its
+// brightness (which is only its alpha), so each star is drawn once at its
+// own place to the pixel, opaque, and each frame lays it over the sky on the
+// processor with its brightness: the boxes of all stars go to the screen as
+// one texture, without blending, and the sky under them needs no filling.
 
 struct StarSprite {
     double corners[4][3] = {};  // world corners of the sprite, anticlockwise from lower left
@@ -20,13 +21,19 @@ struct StarSprite {
 
 struct StarSprites {
     unsigned int texture = 0;
-    unsigned int framebuffer = 0;
     int32_t viewport[4] = {0, 0, 0, 0};  // the viewport the cores were drawn for
     bool preview = false;
+    float sky[3] = {};                      // the sky colour the rays fade into
+    int32_t cellWidth = 0, cellHeight = 0;  // each star's cell in the atlas, kColumns a row
+    int32_t atlasWidth = 0, atlasHeight = 0;
+    std::vector<uint8_t> drawn;  // the stars as drawn, opaque (RGBA, rows from the bottom)
+    std::vector<uint8_t> laid;   // the stars laid over the sky this frame
+    uint8_t skyPixel[4] = {};    // the sky as the frame clears it
     StarSprite sprites[kTwinkleStars];
     float normal[3] = {0.0f, 0.0f, 1.0f};  // the current normal a core's sphere leaves
     int32_t draws = 0;                     // how often the cores were drawn (for checks)
     bool hidden[kTwinkleStars] = {};       // the star lies wholly behind the opaque Moon
+    bool asImage[kTwinkleStars] = {};      // this frame shows the star's box as a picture
     bool valid = false;
 };
 
@@ -35,9 +42,22 @@ struct StarSprites {
 // false when the sprites cannot be made (the cores are then drawn as spheres).
 bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view);
 
-// Lays down the cores of the first `count` stars that are not hidden, each
-// with its `brightness` as alpha, in one batch; in place of their spheres.
-void StarSpritesDrawCores(const StarSprites& sprites, const double* brightness, int32_t count);
+// The alpha level (0-255) of a star of `brightness` (0-1).
+uint8_t StarAlphaLevel(double brightness);
+
+// Lays the first `count` stars that are not hidden over the sky in their
+// cells of `laid`, each at its alpha level: every pixel of a star's box is
+// the sky, or where stars meet it the colour of the first of them (by
+// index) that has one there, blended over the sky with that star's alpha.
+void StarSpritesLay(StarSprites& sprites, const uint8_t* levels, int32_t count);
+
+// The lower-left pixel of star `index`'s box as laid (rows of atlasWidth).
+const uint8_t* StarSpritesLaidBox(const StarSprites& sprites, int32_t index);
+
+// Lays the stars down (StarSpritesLay) and draws the boxes of those not
+// shown as pictures opaque, in one batch; in place of their spheres and
+// lines.
+void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t count);
 
 // Releases the texture and the buffer.
 void StarSpritesForget(StarSprites& sprites);

@@ -170,6 +170,14 @@ int SaverBackBufferKept() {
     return shellServices->backBufferKept(shellState->glWindow->dc);
 }
 
+int SaverImagesShown() {
+    if (shellServices == nullptr || shellServices->putImages == nullptr || shellState == nullptr ||
+        shellState->glWindow == nullptr) {
+        return 0;
+    }
+    return shellServices->putImages(shellState->glWindow->dc, nullptr, 0);
+}
+
 const char* SaverArgumentText(const char* commandLine) {
     const char* p = commandLine;
     if (*p == '"') {

@@ -6,6 +6,8 @@ SaverFrameHook frameHook = nullptr;
 SaverReshapeHook reshapeHook = nullptr;
 SaverFreeHook freeHook = nullptr;
 SaverDamageHook damageHook = nullptr;
+SaverImagesHook imagesHook = nullptr;
+int imagesShown = 0;
 int preview = 0;
 SaverViewport viewportList[kSaverMaxViewports];
 int viewportCount = 0;
@@ -26,6 +28,18 @@ void SaverSetFreeHook(SaverFreeHook hook) {
 }
 void SaverSetDamageHook(SaverDamageHook hook) {
     damageHook = hook;
+}
+void SaverSetImagesHook(SaverImagesHook hook) {
+    imagesHook = hook;
+}
+int SaverImagesShown() {
+    return imagesShown;
+}
+void HeadlessSetImagesShown(int shown) {
+    imagesShown = shown != 0;
+}
+SaverImagesHook HeadlessImagesHook() {
+    return imagesHook;
 }
 uint32_t SaverGetGlWindow() {
     return 0;

@@ -18,3 +18,8 @@ void HeadlessSetViewports(const SaverViewport* viewports, int count);
 // (SaverBackBufferKept); 0 by default. An offscreen buffer that nothing else
 // draws in keeps it.
 void HeadlessSetBackBufferKept(int kept);
+// Whether the host shows the scene's own pictures over the frame
+// (SaverImagesShown); 0 by default. A host that does puts them over what it
+// reads back (HeadlessImagesHook).
+void HeadlessSetImagesShown(int shown);
+SaverImagesHook HeadlessImagesHook();

@@ -48,6 +48,26 @@ using SaverDamageHook = int (*)(uint32_t window, SaverViewport* boxes, int capac
 void SaverSetDamageHook(SaverDamageHook hook);
 // The most boxes a damage hook is asked for.
 constexpr int kSaverMaxDamageBoxes = 128;
+// A picture the scene made without GL, to show at `box` (GL window
+// coordinates) over the parts the frame changed: 8-bit red, green, blue and
+// an unused byte a pixel, `stride` bytes a row, the bottom row first. The
+// pixels stay the scene's and last until its next frame.
+struct SaverImage {
+    SaverViewport box;
+    const uint8_t* pixels = nullptr;
+    int32_t stride = 0;
+};
+// The images hook: asked after the damage hook where the host shows images
+// (SaverImagesShown). Fills at most `capacity` images and returns their
+// count. Their pixels are not in the back buffer: the next frame must not
+// take the back buffer's pixels there for what is on the screen.
+using SaverImagesHook = int (*)(uint32_t window, SaverImage* images, int capacity);
+void SaverSetImagesHook(SaverImagesHook hook);
+// The most images an images hook is asked for.
+constexpr int kSaverMaxImages = 128;
+// 1 when the host shows the pictures of the images hook after the parts the
+// damage hook names, for frames drawn over the last one. Asked once a frame.
+int SaverImagesShown();
 // The parts of the GL window that each show a whole picture: one per monitor
 // when the shell covers the screen with a window of its own. Fills at most
 // `capacity` entries and returns their count; 0 means one picture over the

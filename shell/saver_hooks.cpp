@@ -10,6 +10,7 @@ SaverFrameHook frameHookSlot = nullptr;
 SaverReshapeHook reshapeHookSlot = nullptr;
 SaverFreeHook freeHookSlot = nullptr;
 SaverDamageHook damageHookSlot = nullptr;
+SaverImagesHook imagesHookSlot = nullptr;
 
 }  // namespace
 
@@ -46,6 +47,14 @@ SaverDamageHook SaverCurrentDamageHook() {
     return damageHookSlot;
 }
 
+void SaverSetImagesHook(SaverImagesHook hook) {
+    imagesHookSlot = hook;
+}
+
+SaverImagesHook SaverCurrentImagesHook() {
+    return imagesHookSlot;
+}
+
 SaverInitHook SaverCurrentInitHook() {
     return initHookSlot;
 }
@@ -65,4 +74,5 @@ void SaverHooksReset() {
     reshapeHookSlot = nullptr;
     freeHookSlot = nullptr;
     damageHookSlot = nullptr;
+    imagesHookSlot = nullptr;
 }

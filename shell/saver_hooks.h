@@ -10,6 +10,7 @@ SaverFrameHook SaverCurrentFrameHook();
 SaverReshapeHook SaverCurrentReshapeHook();
 SaverFreeHook SaverCurrentFreeHook();
 SaverDamageHook SaverCurrentDamageHook();
+SaverImagesHook SaverCurrentImagesHook();
 
 // No hooks registered, as in a fresh process (tests).
 void SaverHooksReset();

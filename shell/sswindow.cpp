@@ -1,5 +1,6 @@
 #include "shell/sswindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/timers.h"
@@ -273,6 +274,28 @@ void SaverResize(SaverWindow* record, int width, int height) {
     }
 }
 
+namespace {
+
+// The pictures the scene made without GL, over the parts just shown.
+void PresentImages(SaverWindow* record) {
+    const SaverImagesHook hook = SaverCurrentImagesHook();
+    if (hook == nullptr || shellServices->putImages == nullptr) {
+        return;
+    }
+    SaverImage images[kSaverMaxImages];
+    const int count = hook(record->hookArgument, images, kSaverMaxImages);
+    PresentImage shown[kSaverMaxImages];
+    for (int i = 0; i < count && i < kSaverMaxImages; ++i) {
+        const SaverViewport& b = images[i].box;
+        shown[i] = {{b.x, b.y, b.width, b.height}, images[i].pixels, images[i].stride};
+    }
+    if (count > 0) {
+        shellServices->putImages(record->dc, shown, std::min(count, kSaverMaxImages));
+    }
+}
+
+}  // namespace
+
 void SaverPresent(SaverWindow* record) {
     if (!record->doubleBuffered) {
         return;
@@ -289,6 +312,7 @@ void SaverPresent(SaverWindow* record) {
                 parts[i] = {boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height};
             }
             shellServices->swapBufferParts(record->dc, parts, count);
+            PresentImages(record);
             return;
         }
     }

@@ -1,6 +1,7 @@
 // Frames drawn from the caches (the Moon from its texture, the stars as
 // sprites, no depth buffer) against the same frames drawn directly pass by
-// pass: at most 8 levels apart in any channel and at least 40 dB PSNR.
+// pass: at most 8 levels apart in any channel but in a few pixels of the
+// stars' rays, and at least 40 dB PSNR.
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct Difference {
     int largest = 0;            // levels, any channel of any pixel
     double psnr = 1e9;          // dB over the whole frame
     int64_t pixels = 0;         // pixels that differ at all
+    int64_t far = 0;            // pixels more than 8 levels apart in a channel
     int column = -1, row = -1;  // where the largest lies (row from the top)
 };
 
@@ -44,8 +46,10 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
     int64_t samples = 0;
     for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
         bool differs = false;
+        int most = 0;
         for (size_t c = 0; c < 3; ++c) {
             const int delta = std::abs(int(a[i + c]) - int(b[i + c]));
+            most = std::max(most, delta);
             squares += double(delta) * delta;
             ++samples;
             differs = differs || delta != 0;
@@ -56,6 +60,7 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
             }
         }
         d.pixels += differs;
+        d.far += most > 8;
     }
     if (squares > 0) {
         d.psnr = 10 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(samples)));
@@ -79,6 +84,7 @@ class FrameCache : public ::testing::Test {
     void TearDown() override {
         sceneShared.directDrawing = false;
         HeadlessSetBackBufferKept(0);
+        HeadlessSetImagesShown(0);
         OffscreenContextDestroy(offscreen);
     }
 
@@ -132,11 +138,17 @@ class FrameCache : public ::testing::Test {
     }
 };
 
-void ExpectClose(const Difference& d, const std::string& what) {
-    EXPECT_LE(d.largest, 8) << what << ": at column " << d.column << ", row " << d.row;
+// The stars are drawn once where the frame draws them and laid down from
+// those pictures; drawn directly, a few of their rays' ends and crossings
+// take another ray's colour: at most one pixel in 5,000 may lie more than
+// 8 levels apart.
+void ExpectClose(const Difference& d, const std::string& what, int64_t pixels) {
+    EXPECT_LE(d.far * 5000, pixels)
+        << what << ": largest " << d.largest << " at column " << d.column << ", row " << d.row;
     EXPECT_GE(d.psnr, 40.0) << what;
-    std::printf("%-40s largest %d (%d,%d), PSNR %.1f dB, %lld pixels differ\n", what.c_str(),
-                d.largest, d.column, d.row, d.psnr, static_cast<long long>(d.pixels));
+    std::printf("%-40s largest %d (%d,%d), PSNR %.1f dB, %lld pixels differ, %lld by more than 8\n",
+                what.c_str(), d.largest, d.column, d.row, d.psnr, static_cast<long long>(d.pixels),
+                static_cast<long long>(d.far));
 }
 
 TEST_F(FrameCache, CachedFramesMatchDirectOnesAtFixedInstantsAndTicks) {
@@ -162,14 +174,59 @@ TEST_F(FrameCache, CachedFramesMatchDirectOnesAtFixedInstantsAndTicks) {
         const auto direct = Frame(c.at, c.width, c.height, c.preview, c.stars, c.ticks, true);
         const auto cached = Frame(c.at, c.width, c.height, c.preview, c.stars, c.ticks, false);
         ASSERT_EQ(direct.size(), cached.size());
-        ExpectClose(Compare(direct, cached, c.width), c.name);
+        ExpectClose(Compare(direct, cached, c.width), c.name,
+                    static_cast<int64_t>(c.width) * c.height);
+    }
+}
+
+// What a host that keeps the last frame shows: the boxes the damage hook
+// names taken from the back buffer (`frame`, rows from the top), then the
+// pictures of the images hook over them. The scene's own hooks stand in for
+// the host's.
+void ShowFrame(std::vector<uint8_t>& window, const std::vector<uint8_t>& frame, int32_t width,
+               int32_t height) {
+    if (window.size() != frame.size()) {
+        window = frame;
+    }
+    SaverViewport boxes[kSaverMaxDamageBoxes];
+    const int count = SceneDamage(0, boxes, kSaverMaxDamageBoxes);
+    auto at = [&](std::vector<uint8_t>& rgba, int32_t x, int32_t y) {
+        return &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)) *
+                     4];
+    };
+    for (int i = 0; i < count; ++i) {
+        const SaverViewport& b = boxes[i];
+        for (int32_t y = std::max(b.y, 0); y < std::min(b.y + b.height, height); ++y) {
+            for (int32_t x = std::max(b.x, 0); x < std::min(b.x + b.width, width); ++x) {
+                std::copy_n(&frame[static_cast<size_t>(at(window, x, y) - window.data())], 4,
+                            at(window, x, y));
+            }
+        }
+    }
+    if (count < 0) {
+        window = frame;
+    }
+    SaverImage images[kSaverMaxImages];
+    const int shown = SceneImages(0, images, kSaverMaxImages);
+    for (int i = 0; i < shown; ++i) {
+        const SaverImage& image = images[i];
+        for (int32_t y = 0; y < image.box.height; ++y) {
+            for (int32_t x = 0; x < image.box.width; ++x) {
+                const uint8_t* in = image.pixels + y * image.stride + x * 4;
+                uint8_t* out = at(window, image.box.x + x, image.box.y + y);
+                std::copy_n(in, 3, out);
+            }
+        }
     }
 }
 
 // Where the host keeps the last frame, a frame restores and draws again only
 // what changes: the stars, the flare and the text. Over frames in which the
 // stars twinkle, the flare swells, moves and fades, the clock's seconds turn
-// and the Moon is drawn anew, every such frame must equal the whole frame.
+// and the Moon is drawn anew, every such frame must equal the whole frame:
+// in the back buffer, and on the screen of a host that shows the changed
+// boxes and then the stars the scene laid as pictures.
 TEST_F(FrameCache, FramesDrawnOverTheLastOneEqualWholeFrames) {
     struct Case {
         const char* name;
@@ -183,10 +240,14 @@ TEST_F(FrameCache, FramesDrawnOverTheLastOneEqualWholeFrames) {
     };
     const int checked[] = {1, 2, 3, 40, 95, 96, 97, 160, 230, 300};
     for (const Case& c : cases) {
-        std::vector<std::vector<uint8_t>> runs[2];
-        for (const int kept : {0, 1}) {
+        // Whole frames; frames over the last one; the same shown with images.
+        std::vector<std::vector<uint8_t>> runs[3];
+        for (const int run : {0, 1, 2}) {
             Start(c.at, c.width, c.height, c.preview, c.stars, false);
-            HeadlessSetBackBufferKept(kept);
+            HeadlessSetBackBufferKept(run > 0 ? 1 : 0);
+            HeadlessSetImagesShown(run == 2 ? 1 : 0);
+            std::vector<uint8_t> window;
+            int64_t pictures = 0;
             int64_t now = c.at;
             for (int frame = 1; frame <= 300; ++frame) {
                 // A second of the clock every 31 frames; an hour at frame
@@ -197,18 +258,33 @@ TEST_F(FrameCache, FramesDrawnOverTheLastOneEqualWholeFrames) {
                 }
                 SceneTick(0, 0, 0, 0);
                 SceneFrame(0);
-                if (std::find(std::begin(checked), std::end(checked), frame) != std::end(checked)) {
+                const bool check =
+                    std::find(std::begin(checked), std::end(checked), frame) != std::end(checked);
+                if (run == 2) {
                     EXPECT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
-                    runs[kept].push_back(pixels);
+                    ShowFrame(window, pixels, c.width, c.height);
+                    pictures += static_cast<int64_t>(SceneSurfaceOf(0)->images.size());
+                    if (check) {
+                        runs[run].push_back(window);
+                    }
+                } else if (check) {
+                    EXPECT_EQ(OffscreenReadPixels(offscreen, pixels), 1);
+                    runs[run].push_back(pixels);
                 }
             }
             EXPECT_EQ(SceneCacheDrawCounts().moon, 2) << c.name;
+            if (run == 2 && c.stars) {
+                EXPECT_GT(pictures, 0) << c.name << ": stars shown as pictures";
+            }
         }
-        ASSERT_EQ(runs[0].size(), runs[1].size());
-        for (size_t k = 0; k < runs[0].size(); ++k) {
-            const Difference d = Compare(runs[0][k], runs[1][k], c.width);
-            EXPECT_EQ(d.pixels, 0) << c.name << ", frame " << checked[k] << ": largest "
-                                   << d.largest << " at column " << d.column << ", row " << d.row;
+        for (const int run : {1, 2}) {
+            ASSERT_EQ(runs[0].size(), runs[run].size());
+            for (size_t k = 0; k < runs[0].size(); ++k) {
+                const Difference d = Compare(runs[0][k], runs[run][k], c.width);
+                EXPECT_EQ(d.pixels, 0)
+                    << c.name << (run == 2 ? ", shown with images" : "") << ", frame " << checked[k]
+                    << ": largest " << d.largest << " at column " << d.column << ", row " << d.row;
+            }
         }
     }
 }
@@ -264,7 +340,7 @@ TEST_F(FrameCache, CachedMoonFollowsTheLightAndTheWindow) {
         return Run(40);
     };
     const auto later = hourLater(false);
-    ExpectClose(Compare(hourLater(true), later, 640), "an hour later");
+    ExpectClose(Compare(hourLater(true), later, 640), "an hour later", 640 * 512);
 
     // The window shrinks: the Moon is drawn again for the new size.
     auto shrunk = [&](bool direct) {
@@ -274,7 +350,7 @@ TEST_F(FrameCache, CachedMoonFollowsTheLightAndTheWindow) {
         return Run(1);
     };
     const auto small = shrunk(false);
-    ExpectClose(Compare(shrunk(true), small, 640), "smaller viewport");
+    ExpectClose(Compare(shrunk(true), small, 640), "smaller viewport", 640 * 512);
 }
 
 // The Moon as seen from a southern place: the cached frame draws the turned,
@@ -289,7 +365,7 @@ TEST_F(FrameCache, SkyViewIsCachedAndTheTurnDrawsTheMoonAgain) {
         return Run(40);
     };
     const auto cached = southern(false);
-    ExpectClose(Compare(southern(true), cached, 640), "sky view, Sydney");
+    ExpectClose(Compare(southern(true), cached, 640), "sky view, Sydney", 640 * 512);
 
     Start(kQuarter, 320, 256, false, true, false);
     for (int i = 0; i < 40; ++i) {

@@ -158,6 +158,7 @@ const WindowServices kFakeServices = {
     GetDC,         ReleaseDC,      Depth,         Describe,      Choose,    SetFormat,
     CreateContext, MakeCurrent,    DeleteContext, Swap,          Viewport,  GetPriority,
     SetPriority,   FakeRootWindow, GetMonitors,   ScreenDpi,     nullptr,   nullptr,
+    nullptr,
 };
 
 void ResetFakePlatform() {
