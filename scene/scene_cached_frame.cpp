@@ -15,8 +15,9 @@
 
 namespace {
 
-// Marks the stars that the opaque middle of the cached Moon hides whole;
-// again whenever the Moon or the sprites were drawn anew.
+// Marks the stars that the opaque middle of the cached Moon hides whole, and
+// those its layer meets; again whenever the Moon or the sprites were drawn
+// anew.
 void MarkHiddenStars(ScenePicture& picture) {
     const MoonCache& moon = picture.moonCache;
     StarSprites& sprites = picture.starSprites;
@@ -26,6 +27,7 @@ void MarkHiddenStars(ScenePicture& picture) {
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
         const int32_t* box = sprites.sprites[i].box;
         sprites.hidden[i] = MoonCacheCovers(moon, box[0], box[1], box[2], box[3]);
+        sprites.nearMoon[i] = MoonCacheTouches(moon, box[0], box[1], box[2], box[3]);
     }
     picture.hiddenForMoonDraws = moon.draws;
     picture.hiddenForStarDraws = sprites.draws;
@@ -102,45 +104,82 @@ bool HasKey(const std::vector<OverlayString>& list, uint64_t key) {
 struct FrameDamage {
     std::vector<PixelBox> restored;
     std::vector<PixelBox> filled;
+    std::vector<std::pair<int32_t, PixelBox>> pictures;  // stars shown as pictures, and where
     std::vector<uint64_t> leaveOut;
     std::vector<PixelBox> changed;
 };
 
+// The parts of `box` outside all of `holes`.
+std::vector<PixelBox> BoxMinus(const PixelBox& box, const std::vector<PixelBox>& holes) {
+    std::vector<PixelBox> parts{box}, next;
+    for (const PixelBox& h : holes) {
+        next.clear();
+        for (const PixelBox& p : parts) {
+            if (h.x1 <= p.x0 || p.x1 <= h.x0 || h.y1 <= p.y0 || p.y1 <= h.y0) {
+                next.push_back(p);
+                continue;
+            }
+            const int32_t y0 = std::max(p.y0, h.y0), y1 = std::min(p.y1, h.y1);
+            const PixelBox pieces[4] = {{p.x0, p.y0, p.x1, y0},
+                                        {p.x0, y1, p.x1, p.y1},
+                                        {p.x0, y0, std::max(p.x0, h.x0), y1},
+                                        {std::min(p.x1, h.x1), y0, p.x1, y1}};
+            for (const PixelBox& piece : pieces) {
+                if (piece.x0 < piece.x1 && piece.y0 < piece.y1) {
+                    next.push_back(piece);
+                }
+            }
+        }
+        parts.swap(next);
+    }
+    return parts;
+}
+
 // Marks the stars whose boxes go to the screen as pictures laid on the
 // processor: those inside the viewport that meet neither the Moon's layer,
-// nor a string of this frame or the last, nor any box restored, nor the box
-// of a star drawn in GL. Their pixels are then the sky and the stars alone.
-void MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restored,
-                       const std::vector<PixelBox>& strings, const MoonCache& moon,
-                       const GLint v[4]) {
+// nor a string drawn anew, nor any box restored, nor the box of a star laid
+// in GL. Their pixels are then the sky and the stars alone, but where
+// strings stand: the pictures leave those out (`pieces`, viewport pixels,
+// with their stars). False when they would be too many.
+bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restored,
+                       const std::vector<PixelBox>& fresh, const std::vector<PixelBox>& strings,
+                       const GLint v[4], std::vector<std::pair<int32_t, PixelBox>>& pieces) {
     const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
     std::vector<PixelBox> inGl = restored;
+    inGl.insert(inGl.end(), fresh.begin(), fresh.end());
     for (int32_t i = 0; i < count; ++i) {
         const int32_t* b = sprites.sprites[i].box;
         const PixelBox box{b[0], b[1], b[2], b[3]};
-        sprites.asImage[i] = !sprites.hidden[i] && box.x0 >= 0 && box.y0 >= 0 && box.x1 <= v[2] &&
-                             box.y1 <= v[3] &&
-                             !MoonCacheTouches(moon, box.x0, box.y0, box.x1, box.y1) &&
-                             !BoxMeetsAny(box, strings) && !BoxMeetsAny(box, restored);
+        sprites.asImage[i] = !sprites.hidden[i] && !sprites.nearMoon[i] && box.x0 >= 0 &&
+                             box.y0 >= 0 && box.x1 <= v[2] && box.y1 <= v[3] &&
+                             !BoxMeetsAny(box, inGl);
         if (!sprites.asImage[i] && !sprites.hidden[i]) {
             inGl.push_back(box);
         }
     }
-    // A star drawn in GL lays its whole box: the pictures keep clear of it.
+    // A star laid in GL lays its whole box: the pictures keep clear of it.
     for (bool changed = true; changed;) {
         changed = false;
         for (int32_t i = 0; i < count; ++i) {
             const int32_t* b = sprites.sprites[i].box;
             const PixelBox box{b[0], b[1], b[2], b[3]};
-            if (sprites.asImage[i]) {
-                if (BoxMeetsAny(box, inGl)) {
-                    sprites.asImage[i] = false;
-                    inGl.push_back(box);
-                    changed = true;
-                }
+            if (sprites.asImage[i] && BoxMeetsAny(box, inGl)) {
+                sprites.asImage[i] = false;
+                inGl.push_back(box);
+                changed = true;
             }
         }
     }
+    pieces.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        if (sprites.asImage[i]) {
+            const int32_t* b = sprites.sprites[i].box;
+            for (const PixelBox& part : BoxMinus({b[0], b[1], b[2], b[3]}, strings)) {
+                pieces.emplace_back(i, part);
+            }
+        }
+    }
+    return pieces.size() <= static_cast<size_t>(kSaverMaxImages);
 }
 
 // The boxes to restore: those of the stars drawn in GL, of the flare now and
@@ -173,16 +212,17 @@ FrameDamage DamageOf(const SceneSurface& surface, ScenePicture& picture, const O
     FrameDamage damage;
     damage.filled = DisjointBoxes(changing, {0, 0, v[2], v[3]});
     StarSprites& sprites = picture.starSprites;
-    std::fill(std::begin(sprites.asImage), std::end(sprites.asImage), false);
     if (images && sceneShared.state.showStars) {
-        std::vector<PixelBox> strings;
+        std::vector<PixelBox> standing;  // the strings this frame shows alike
         for (const OverlayString& s : now.strings) {
-            strings.push_back(Moved(s.box, -v[0], -v[1]));
+            if (HasKey(last.strings, s.key)) {
+                standing.push_back(Moved(s.box, -v[0], -v[1]));
+            }
         }
-        for (const OverlayString& s : last.strings) {
-            strings.push_back(Moved(s.box, -v[0], -v[1]));
+        if (!MarkStarsAsImages(sprites, damage.filled, fresh, standing, v, damage.pictures)) {
+            std::fill(std::begin(sprites.asImage), std::end(sprites.asImage), false);
+            damage.pictures.clear();
         }
-        MarkStarsAsImages(sprites, damage.filled, strings, picture.moonCache, v);
     }
     if (sceneShared.state.showStars) {
         const std::vector<PixelBox> stars = StarBoxes(picture.starSprites);
@@ -252,7 +292,10 @@ bool SceneCachedFrame(SceneSurface& surface) {
         SaverBackBufferKept() != 0 && last.kept && std::equal(v, v + 4, last.viewport) &&
         last.moonDraws == picture.moonCache.draws &&
         last.spriteDraws == picture.starSprites.draws && (sprites || !showStars);
-    const PixelBox flare = showStars ? SceneStarBox(picture.view, kTwinkleStars) : PixelBox{};
+    // Between flares the flare draws nothing and has no box.
+    const StarField& field = sceneShared.stars;
+    const bool flareShown = showStars && field.flareSize > 0 && field.flareAlpha * 255 >= 0.5;
+    const PixelBox flare = flareShown ? SceneStarBox(picture.view, kTwinkleStars) : PixelBox{};
     const TextColours colours = blendAtText ? TextColours::OverSky : TextColours::AsGiven;
     // The overlay of this frame, laid out once: what is restored and what is
     // drawn both follow from it.
@@ -279,15 +322,19 @@ bool SceneCachedFrame(SceneSurface& surface) {
     surface.drawnOver.clear();
     if (showStars) {
         StarPass(sceneShared.quadric, picture.view, sprites ? &picture.starSprites : nullptr);
-        // Glyphs stay clear: where the box of a star drawn meets a string's,
-        // the sky again (the Moon and the text are laid over it next).
+        // Glyphs stay clear: where the box of a star drawn in GL or of the
+        // flare meets a string's, the sky again (the Moon and the text are
+        // laid over it next). The pictures leave the strings out.
         std::vector<PixelBox> stars;
-        const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
-        for (int32_t i = 0; i <= count; ++i) {
-            if (i == count || !sprites || !picture.starSprites.hidden[i]) {
-                stars.push_back(SceneStarBox(picture.view, i < count ? i : kTwinkleStars));
+        if (sprites) {
+            stars = StarBoxes(picture.starSprites);
+        } else {
+            const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+            for (int32_t i = 0; i < count; ++i) {
+                stars.push_back(SceneStarBox(picture.view, i));
             }
         }
+        stars.push_back(flare);
         const float* c = sceneShared.state.skyColour;
         const float sky[4] = {c[0], c[1], c[2], 1.0f};
         FillBoxes(SceneTextClearBoxes(layout, stars, v), sky);
@@ -310,13 +357,15 @@ bool SceneCachedFrame(SceneSurface& surface) {
     // The stars shown as pictures: their boxes as laid this frame.
     surface.images.clear();
     const StarSprites& laid = picture.starSprites;
-    for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        if (laid.asImage[i]) {
-            const int32_t* b = laid.sprites[i].box;
-            surface.images.push_back({{v[0] + b[0], v[1] + b[1], b[2] - b[0], b[3] - b[1]},
-                                      StarSpritesLaidBox(laid, i),
-                                      laid.atlasWidth * 4});
-        }
+    for (const auto& [i, part] : damage.pictures) {
+        const int32_t* b = laid.sprites[i].box;
+        const uint8_t* pixels =
+            StarSpritesLaidBox(laid, i) +
+            (static_cast<ptrdiff_t>(part.y0 - b[1]) * laid.atlasWidth + (part.x0 - b[0])) * 4;
+        surface.images.push_back(
+            {{v[0] + part.x0, v[1] + part.y0, part.x1 - part.x0, part.y1 - part.y0},
+             pixels,
+             laid.atlasWidth * 4});
     }
     return true;
 }

@@ -271,13 +271,28 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
         levels[i] = StarAlphaLevel(brightness[i]);
     }
     StarSpritesLay(sprites, levels, count);
+    // Only the cells of the stars drawn here go to the texture: often none.
+    std::vector<int32_t> drawn;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!sprites.hidden[i] && !sprites.asImage[i]) {
+            drawn.push_back(i);
+        }
+    }
+    if (drawn.empty()) {
+        glNormal3fv(sprites.normal);
+        return;
+    }
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, sprites.atlasWidth);
     glBindTexture(GL_TEXTURE_2D, sprites.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sprites.atlasWidth, sprites.atlasHeight, GL_RGBA,
-                    GL_UNSIGNED_BYTE, sprites.laid.data());
+    for (const int32_t i : drawn) {
+        const int32_t* b = sprites.sprites[i].box;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, (i % kColumns) * sprites.cellWidth,
+                        (i / kColumns) * sprites.cellHeight, b[2] - b[0], b[3] - b[1], GL_RGBA,
+                        GL_UNSIGNED_BYTE, StarSpritesLaidBox(sprites, i));
+    }
     glPopClientAttrib();
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -289,10 +304,7 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     ScenePushPixelProjection(sprites.viewport[2], sprites.viewport[3]);
     const double w = sprites.atlasWidth, h = sprites.atlasHeight;
     glBegin(GL_QUADS);
-    for (int32_t i = 0; i < count; ++i) {
-        if (sprites.hidden[i] || sprites.asImage[i]) {
-            continue;
-        }
+    for (const int32_t i : drawn) {
         const int32_t* b = sprites.sprites[i].box;
         const double s0 = (i % kColumns) * sprites.cellWidth / w;
         const double t0 = (i / kColumns) * sprites.cellHeight / h;

@@ -33,7 +33,8 @@ struct StarSprites {
     float normal[3] = {0.0f, 0.0f, 1.0f};  // the current normal a core's sphere leaves
     int32_t draws = 0;                     // how often the cores were drawn (for checks)
     bool hidden[kTwinkleStars] = {};       // the star lies wholly behind the opaque Moon
-    bool asImage[kTwinkleStars] = {};      // this frame shows the star's box as a picture
+    bool nearMoon[kTwinkleStars] = {};     // the Moon's layer meets the star's box
+    bool asImage[kTwinkleStars] = {};      // this frame shows the star's box as pictures
     bool valid = false;
 };
 
