@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/scene_shared.h"
+#include "scene/star_sprites.h"
 
 namespace {
 
@@ -193,3 +194,90 @@ TEST(StarAnimationStep, FlareCycleSwellsMovesOnceAndRecurs) {
 }
 
 }  // namespace
+
+// Laying stars over the sky on the processor: two stars whose boxes overlap
+// by one pixel column, each with colour at a few pixels of its cell.
+class StarLaying : public ::testing::Test {
+  protected:
+    StarSprites sprites;
+    uint8_t levels[kTwinkleStars] = {};
+
+    void SetUp() override {
+        sprites.cellWidth = 3;
+        sprites.cellHeight = 2;
+        sprites.atlasWidth = 30;  // ten cells a row
+        sprites.atlasHeight = 20;
+        sprites.drawn.assign(30 * 20 * 4, 0);
+        sprites.laid = sprites.drawn;
+        const uint8_t sky[4] = {10, 20, 30, 255};
+        std::copy(sky, sky + 4, sprites.skyPixel);
+        for (bool& hidden : sprites.hidden) {
+            hidden = true;  // only the two stars below take part
+        }
+        Place(0, 0, 0);
+        Place(1, 2, 0);  // its first column is star 0's last
+    }
+    void Place(int32_t star, int32_t x, int32_t y) {
+        int32_t* box = sprites.sprites[star].box;
+        box[0] = x;
+        box[1] = y;
+        box[2] = x + 3;
+        box[3] = y + 2;
+        sprites.hidden[star] = false;
+    }
+    // A pixel of a star's cell, (x, y) from its box's lower left.
+    uint8_t* Cell(std::vector<uint8_t>& atlas, int32_t star, int32_t x, int32_t y) {
+        return &atlas[(static_cast<size_t>(star / 10 * 2 + y) * 30 +
+                       static_cast<size_t>(star % 10 * 3 + x)) *
+                      4];
+    }
+    void Colour(int32_t star, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+        uint8_t* p = Cell(sprites.drawn, star, x, y);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = 255;
+    }
+    std::vector<int> Laid(int32_t star, int32_t x, int32_t y) {
+        const uint8_t* p = Cell(sprites.laid, star, x, y);
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(StarLaying, TheFirstStarWithColourWinsAndEveryOtherPixelIsTheSky) {
+    Colour(0, 2, 0, 200, 100, 250);  // the shared column
+    Colour(1, 0, 0, 50, 60, 70);     // the same pixel, star 1
+    Colour(1, 0, 1, 50, 60, 70);     // the shared column, star 1 alone
+    Colour(1, 2, 1, 255, 255, 255);
+    levels[0] = 255;
+    levels[1] = 128;
+    StarSpritesLay(sprites, levels, 2);
+    // Star 0 at full brightness is its colour; in star 1's cell too.
+    EXPECT_EQ(Laid(0, 2, 0), (std::vector<int>{200, 100, 250}));
+    EXPECT_EQ(Laid(1, 0, 0), (std::vector<int>{200, 100, 250}));
+    // Where only star 1 has colour: blended half way over the sky, rounded.
+    EXPECT_EQ(Laid(1, 0, 1), (std::vector<int>{30, 40, 50}));
+    EXPECT_EQ(Laid(0, 2, 1), (std::vector<int>{30, 40, 50}));
+    EXPECT_EQ(Laid(1, 2, 1), (std::vector<int>{133, 138, 143}));
+    EXPECT_EQ(Laid(0, 0, 0), (std::vector<int>{10, 20, 30}));
+
+    // A dark star or one behind the Moon covers nothing: the other one
+    // shows there, in both cells.
+    levels[0] = 0;
+    StarSpritesLay(sprites, levels, 2);
+    EXPECT_EQ(Laid(0, 2, 0), (std::vector<int>{30, 40, 50}));
+    EXPECT_EQ(Laid(1, 0, 0), (std::vector<int>{30, 40, 50}));
+    EXPECT_EQ(Laid(0, 0, 0), (std::vector<int>{10, 20, 30}));
+    levels[0] = 255;
+    sprites.hidden[0] = true;
+    StarSpritesLay(sprites, levels, 2);
+    EXPECT_EQ(Laid(1, 0, 0), (std::vector<int>{30, 40, 50}));
+}
+
+TEST(StarAlphaLevel, RoundsAndClampsTheBrightness) {
+    EXPECT_EQ(StarAlphaLevel(0.0), 0);
+    EXPECT_EQ(StarAlphaLevel(0.5), 128);
+    EXPECT_EQ(StarAlphaLevel(1.0 / 255 * 0.49), 0);
+    EXPECT_EQ(StarAlphaLevel(1.5), 255);
+    EXPECT_EQ(StarAlphaLevel(-0.2), 0);
+}
