@@ -86,28 +86,12 @@ bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     sprites.draws = draws + 1;
 
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_SCISSOR_BIT |
-                 GL_CURRENT_BIT | GL_VIEWPORT_BIT | GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
-    // Each star is drawn where the frame draws it, on a canvas the size of
-    // the window, so that its lines and facets fall on the same pixels, and
-    // its box is copied into its cell.
-    const int32_t canvasWidth = m.viewport[0] + m.viewport[2];
-    const int32_t canvasHeight = m.viewport[1] + m.viewport[3];
-    const GLuint canvasTexture = MakeOffscreenTexture(canvasWidth, canvasHeight);
-    GLuint canvas = 0, depth = 0;
-    glGenFramebuffers(1, &canvas);
-    glBindFramebuffer(GL_FRAMEBUFFER, canvas);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvasTexture, 0);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, canvasWidth, canvasHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
+                 GL_CURRENT_BIT | GL_POLYGON_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHT0);
@@ -116,22 +100,32 @@ bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     static const GLfloat kCoreLight[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
     static const GLfloat kCoreAmbient[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
-    const double width = kColumns * cellWidth, height = rows * cellHeight;
+    const int32_t* v = m.viewport;
+    // A star's box in the window, within the viewport (x0, y0, x1, y1).
+    auto inside = [&](int32_t i, int32_t out[4]) {
+        const int32_t* box = sprites.sprites[i].box;
+        out[0] = std::max(box[0], 0) + v[0];
+        out[1] = std::max(box[1], 0) + v[1];
+        out[2] = std::min(box[2], v[2]) + v[0];
+        out[3] = std::min(box[3], v[3]) + v[1];
+        return out[0] < out[2] && out[1] < out[3];
+    };
     std::vector<RayVertex> rays;
-    for (int32_t i = 0; complete && i < StarCount(); ++i) {
-        StarSprite& sprite = sprites.sprites[i];
-        // The box in the window, within the canvas.
-        const int32_t x0 = std::max(sprite.box[0] + m.viewport[0], 0);
-        const int32_t y0 = std::max(sprite.box[1] + m.viewport[1], 0);
-        const int32_t x1 = std::min(sprite.box[2] + m.viewport[0], canvasWidth);
-        const int32_t y1 = std::min(sprite.box[3] + m.viewport[1], canvasHeight);
-        const int32_t cx = (i % kColumns) * cellWidth, cy = (i / kColumns) * cellHeight;
-        if (x0 >= x1 || y0 >= y1) {
-            continue;
+    // As the frame draws a star, where all its rays lie at one depth and the
+    // first one drawn on a pixel keeps it, and the core hides them: the rays
+    // from the last to the first, then the core.
+    auto draw = [&](int32_t i) {
+        rays.clear();
+        StarAddRays(rays, view, i, 1.0f);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        for (size_t k = rays.size(); k >= 2; k -= 2) {
+            glColor4fv(rays[k - 2].colour);
+            glVertex3fv(rays[k - 2].place);
+            glColor4fv(rays[k - 1].colour);
+            glVertex3fv(rays[k - 1].place);
         }
-        glScissor(x0, y0, x1 - x0, y1 - y0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        // As the frame draws a star: the core, then the rays behind it.
+        glEnd();
         glEnable(GL_LIGHTING);
         glEnable(GL_CULL_FACE);
         glPushMatrix();
@@ -141,62 +135,90 @@ bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
         SolidSphere(StarCoreRadius(sceneShared.stars.size[i]));
         glPopMatrix();
         glDisable(GL_CULL_FACE);
-        rays.clear();
-        StarAddRays(rays, view, i, 1.0f);
-        glDisable(GL_LIGHTING);
-        glBegin(GL_LINES);
-        for (const RayVertex& r : rays) {
-            glColor4fv(r.colour);
-            glVertex3fv(r.place);
+    };
+    // Each star is drawn where the frame draws it, in the frame's own buffer
+    // (a whole frame, which clears it, follows), so that its lines and
+    // facets fall on the same pixels. Stars whose boxes meet go in turns.
+    // Each turn is drawn over black and over white: where the two read
+    // back alike, the star has colour (the buffer may keep no alpha).
+    const size_t stride = static_cast<size_t>(sprites.atlasWidth) * 4;
+    sprites.drawn.assign(stride * static_cast<size_t>(sprites.atlasHeight), 0);
+    bool done[kTwinkleStars] = {};
+    std::vector<int32_t> turn;
+    std::vector<uint8_t> read;
+    for (bool left = true; left;) {
+        left = false;
+        turn.clear();
+        for (int32_t i = 0; i < StarCount(); ++i) {
+            int32_t box[4];
+            if (done[i] || !inside(i, box)) {
+                continue;
+            }
+            const bool meets = std::any_of(turn.begin(), turn.end(), [&](int32_t j) {
+                const int32_t* o = sprites.sprites[j].box;
+                const int32_t* b = sprites.sprites[i].box;
+                return o[0] < b[2] && b[0] < o[2] && o[1] < b[3] && b[1] < o[3];
+            });
+            if (meets) {
+                left = true;
+            } else {
+                done[i] = true;
+                turn.push_back(i);
+            }
         }
-        glEnd();
-        glBindTexture(GL_TEXTURE_2D, sprites.texture);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, cx + x0 - (sprite.box[0] + m.viewport[0]),
-                            cy + y0 - (sprite.box[1] + m.viewport[1]), x0, y0, x1 - x0, y1 - y0);
-
-        // The quad over the box, at the rays' depth.
-        const int32_t ox = sprite.box[0] + m.viewport[0], oy = sprite.box[1] + m.viewport[1];
-        double sx = 0, sy = 0;
-        StarPlace(view, i, &sx, &sy);
-        GLdouble px, py, pz;
-        gluProject(sx, sy, -200, m.model, m.projection, m.viewport, &px, &py, &pz);
-        const int32_t w = sprite.box[2] - sprite.box[0], h = sprite.box[3] - sprite.box[1];
-        const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k = 0; k < 4; ++k) {
-            gluUnProject(ox + corners[k][0] * w, oy + corners[k][1] * h, pz, m.model, m.projection,
-                         m.viewport, &sprite.corners[k][0], &sprite.corners[k][1],
-                         &sprite.corners[k][2]);
+        for (const bool overWhite : {false, true}) {
+            const float background = overWhite ? 1.0f : 0.0f;
+            glClearColor(background, background, background, 1.0f);
+            for (const int32_t i : turn) {
+                int32_t box[4];
+                inside(i, box);
+                glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glScissor(v[0], v[1], v[2], v[3]);
+            for (const int32_t i : turn) {
+                draw(i);
+            }
+            for (const int32_t i : turn) {
+                int32_t box[4];
+                inside(i, box);
+                const int32_t w = box[2] - box[0], h = box[3] - box[1];
+                read.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+                glReadPixels(box[0], box[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+                // Over black the colours go to the cell; over white, the
+                // pixels that read the same keep them.
+                const int32_t* own = sprites.sprites[i].box;
+                for (int32_t y = 0; y < h; ++y) {
+                    uint8_t* out = &sprites.drawn[static_cast<size_t>((i / kColumns) * cellHeight +
+                                                                      box[1] - v[1] - own[1] + y) *
+                                                      stride +
+                                                  static_cast<size_t>((i % kColumns) * cellWidth +
+                                                                      box[0] - v[0] - own[0]) *
+                                                      4];
+                    const uint8_t* in = &read[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+                    for (int32_t x = 0; x < w; ++x, in += 4, out += 4) {
+                        if (!overWhite) {
+                            std::copy(in, in + 3, out);
+                        } else if (std::equal(in, in + 3, out)) {
+                            out[3] = 255;
+                        } else {
+                            std::fill(out, out + 3, uint8_t{0});
+                        }
+                    }
+                }
+            }
         }
-        sprite.texture[0][0] = cx / width;
-        sprite.texture[0][1] = cy / height;
-        sprite.texture[1][0] = (cx + w) / width;
-        sprite.texture[1][1] = (cy + h) / height;
     }
-    if (complete) {
-        // The sky as the frame clears it, to the bit.
-        glScissor(0, 0, 1, 1);
-        glClearColor(sky[0], sky[1], sky[2], 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, sprites.skyPixel);
-        sprites.drawn.assign(
-            static_cast<size_t>(sprites.atlasWidth) * static_cast<size_t>(sprites.atlasHeight) * 4,
-            0);
-        glBindTexture(GL_TEXTURE_2D, sprites.texture);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, sprites.drawn.data());
-        sprites.laid = sprites.drawn;
-    }
+    // The sky as the frame clears it, to the bit.
+    glScissor(v[0], v[1], 1, 1);
+    glClearColor(sky[0], sky[1], sky[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glReadPixels(v[0], v[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, sprites.skyPixel);
+    sprites.laid = sprites.drawn;
+    glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteFramebuffers(1, &canvas);
-    glDeleteTextures(1, &canvasTexture);
     glGetFloatv(GL_CURRENT_NORMAL, sprites.normal);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPopAttrib();
-    if (!complete) {
-        StarSpritesForget(sprites);
-        return false;
-    }
     std::copy(m.viewport, m.viewport + 4, sprites.viewport);
     sprites.preview = sceneShared.state.preview;
     std::copy(sky, sky + 3, sprites.sky);

@@ -14,9 +14,7 @@
 // one texture, without blending, and the sky under them needs no filling.
 
 struct StarSprite {
-    double corners[4][3] = {};  // world corners of the sprite, anticlockwise from lower left
-    double texture[2][2] = {};  // lower-left and upper-right texture coordinates
-    int32_t box[4] = {};        // pixels the whole star may touch: x0, y0, x1, y1 (exclusive)
+    int32_t box[4] = {};  // viewport pixels the whole star may touch: x0, y0, x1, y1 (exclusive)
 };
 
 struct StarSprites {

@@ -1,7 +1,6 @@
 // Frames drawn from the caches (the Moon from its texture, the stars as
 // sprites, no depth buffer) against the same frames drawn directly pass by
-// pass: at most 8 levels apart in any channel but in a few pixels of the
-// stars' rays, and at least 40 dB PSNR.
+// pass: at most 8 levels apart in any channel and at least 40 dB PSNR.
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -36,7 +35,6 @@ struct Difference {
     int largest = 0;            // levels, any channel of any pixel
     double psnr = 1e9;          // dB over the whole frame
     int64_t pixels = 0;         // pixels that differ at all
-    int64_t far = 0;            // pixels more than 8 levels apart in a channel
     int column = -1, row = -1;  // where the largest lies (row from the top)
 };
 
@@ -46,10 +44,8 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
     int64_t samples = 0;
     for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
         bool differs = false;
-        int most = 0;
         for (size_t c = 0; c < 3; ++c) {
             const int delta = std::abs(int(a[i + c]) - int(b[i + c]));
-            most = std::max(most, delta);
             squares += double(delta) * delta;
             ++samples;
             differs = differs || delta != 0;
@@ -60,7 +56,6 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
             }
         }
         d.pixels += differs;
-        d.far += most > 8;
     }
     if (squares > 0) {
         d.psnr = 10 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(samples)));
@@ -138,17 +133,11 @@ class FrameCache : public ::testing::Test {
     }
 };
 
-// The stars are drawn once where the frame draws them and laid down from
-// those pictures; drawn directly, a few of their rays' ends and crossings
-// take another ray's colour: at most one pixel in 5,000 may lie more than
-// 8 levels apart.
-void ExpectClose(const Difference& d, const std::string& what, int64_t pixels) {
-    EXPECT_LE(d.far * 5000, pixels)
-        << what << ": largest " << d.largest << " at column " << d.column << ", row " << d.row;
+void ExpectClose(const Difference& d, const std::string& what) {
+    EXPECT_LE(d.largest, 8) << what << ": at column " << d.column << ", row " << d.row;
     EXPECT_GE(d.psnr, 40.0) << what;
-    std::printf("%-40s largest %d (%d,%d), PSNR %.1f dB, %lld pixels differ, %lld by more than 8\n",
-                what.c_str(), d.largest, d.column, d.row, d.psnr, static_cast<long long>(d.pixels),
-                static_cast<long long>(d.far));
+    std::printf("%-40s largest %d (%d,%d), PSNR %.1f dB, %lld pixels differ\n", what.c_str(),
+                d.largest, d.column, d.row, d.psnr, static_cast<long long>(d.pixels));
 }
 
 TEST_F(FrameCache, CachedFramesMatchDirectOnesAtFixedInstantsAndTicks) {
@@ -174,8 +163,7 @@ TEST_F(FrameCache, CachedFramesMatchDirectOnesAtFixedInstantsAndTicks) {
         const auto direct = Frame(c.at, c.width, c.height, c.preview, c.stars, c.ticks, true);
         const auto cached = Frame(c.at, c.width, c.height, c.preview, c.stars, c.ticks, false);
         ASSERT_EQ(direct.size(), cached.size());
-        ExpectClose(Compare(direct, cached, c.width), c.name,
-                    static_cast<int64_t>(c.width) * c.height);
+        ExpectClose(Compare(direct, cached, c.width), c.name);
     }
 }
 
@@ -340,7 +328,7 @@ TEST_F(FrameCache, CachedMoonFollowsTheLightAndTheWindow) {
         return Run(40);
     };
     const auto later = hourLater(false);
-    ExpectClose(Compare(hourLater(true), later, 640), "an hour later", 640 * 512);
+    ExpectClose(Compare(hourLater(true), later, 640), "an hour later");
 
     // The window shrinks: the Moon is drawn again for the new size.
     auto shrunk = [&](bool direct) {
@@ -350,7 +338,7 @@ TEST_F(FrameCache, CachedMoonFollowsTheLightAndTheWindow) {
         return Run(1);
     };
     const auto small = shrunk(false);
-    ExpectClose(Compare(shrunk(true), small, 640), "smaller viewport", 640 * 512);
+    ExpectClose(Compare(shrunk(true), small, 640), "smaller viewport");
 }
 
 // The Moon as seen from a southern place: the cached frame draws the turned,
@@ -365,7 +353,7 @@ TEST_F(FrameCache, SkyViewIsCachedAndTheTurnDrawsTheMoonAgain) {
         return Run(40);
     };
     const auto cached = southern(false);
-    ExpectClose(Compare(southern(true), cached, 640), "sky view, Sydney", 640 * 512);
+    ExpectClose(Compare(southern(true), cached, 640), "sky view, Sydney");
 
     Start(kQuarter, 320, 256, false, true, false);
     for (int i = 0; i < 40; ++i) {
