@@ -92,19 +92,30 @@ void PutPixels(Display* dpy, Window window, GC gc, int depth, int height, const 
     }
 }
 
+// Whether images may go to the window (a suitable visual); with any to
+// send, `gc` is a graphics context made for them, else null.
+bool StartPut(Display* dpy, Window window, VisualID visual, int depth, int count, GC* gc) {
+    *gc = nullptr;
+    if (dpy == nullptr || !Suitable(dpy, visual, depth)) {
+        return false;
+    }
+    if (count > 0) {
+        *gc = XCreateGC(dpy, window, 0, nullptr);
+        return *gc != nullptr;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int depth, int height,
                              const PresentBox* boxes, int count) {
-    if (dpy == nullptr || !Suitable(dpy, visual, depth)) {
+    GC gc = nullptr;
+    if (!StartPut(dpy, window, visual, depth, count, &gc)) {
         return false;
     }
-    if (count <= 0) {
-        return true;
-    }
-    GC gc = XCreateGC(dpy, window, 0, nullptr);
     if (gc == nullptr) {
-        return false;
+        return true;  // nothing to send
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -132,15 +143,12 @@ bool GlxPresentBoxesAsImages(Display* dpy, Window window, VisualID visual, int d
 
 bool GlxPutImagesInWindow(Display* dpy, Window window, VisualID visual, int depth, int width,
                           int height, const PresentImage* images, int count) {
-    if (dpy == nullptr || !Suitable(dpy, visual, depth)) {
+    GC gc = nullptr;
+    if (!StartPut(dpy, window, visual, depth, count, &gc)) {
         return false;
     }
-    if (count <= 0) {
-        return true;
-    }
-    GC gc = XCreateGC(dpy, window, 0, nullptr);
     if (gc == nullptr) {
-        return false;
+        return true;  // nothing to send
     }
     for (int i = 0; i < count; ++i) {
         const PresentImage& image = images[i];
