@@ -148,7 +148,10 @@ void FullScreenFrame(benchmark::State& state) {
             OverlayDraw(OverlayInputsOf(sceneShared, PlatformTimeNow(), 1920, 1080, 0), overlay);
         }
         if (passes & kStars) {
-            const bool cached = (passes & kCached) && StarSpritesPrepare(sprites, view);
+            const bool cached = (passes & kCached) != 0;
+            if (cached) {
+                StarSpritesPrepare(sprites, view);
+            }
             StarPass(quadric, view, cached ? &sprites : nullptr);
         }
         if ((passes & kMoon) && (passes & kCached)) {

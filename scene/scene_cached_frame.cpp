@@ -280,8 +280,8 @@ bool SceneCachedFrame(SceneSurface& surface) {
     }
     // The text meets the blending that the frame before left.
     const bool blendAtText = glIsEnabled(GL_BLEND) == GL_TRUE;
-    const bool sprites = showStars && StarSpritesPrepare(picture.starSprites, picture.view);
-    if (sprites) {
+    if (showStars) {
+        StarSpritesPrepare(picture.starSprites, picture.view);
         MarkHiddenStars(picture);
     }
     SceneLastFrame& last = picture.lastFrame;
@@ -290,8 +290,7 @@ bool SceneCachedFrame(SceneSurface& surface) {
     // restored to the sky with the Moon over it and drawn again.
     const bool onlyChanges =
         SaverBackBufferKept() != 0 && last.kept && std::equal(v, v + 4, last.viewport) &&
-        last.moonDraws == picture.moonCache.draws &&
-        last.spriteDraws == picture.starSprites.draws && (sprites || !showStars);
+        last.moonDraws == picture.moonCache.draws && last.spriteDraws == picture.starSprites.draws;
     // Between flares the flare draws nothing and has no box.
     const StarField& field = sceneShared.stars;
     const bool flareShown = showStars && field.flareSize > 0 && field.flareAlpha * 255 >= 0.5;
@@ -311,29 +310,19 @@ bool SceneCachedFrame(SceneSurface& surface) {
         FillBoxes(damage.filled, sky);
     } else {
         SceneClearToSky(GL_COLOR_BUFFER_BIT);
-        if (sprites) {
-            // The flare alone uses the depth test.
+        // The flare alone uses the depth test.
+        if (flareShown) {
             FillBoxes({flare}, nullptr);
-        } else if (showStars) {
-            glClear(GL_DEPTH_BUFFER_BIT);
         }
         damage.changed.assign(1, PixelBox{v[0], v[1], v[0] + v[2], v[1] + v[3]});
     }
     surface.drawnOver.clear();
     if (showStars) {
-        StarPass(sceneShared.quadric, picture.view, sprites ? &picture.starSprites : nullptr);
+        StarPass(sceneShared.quadric, picture.view, &picture.starSprites);
         // Glyphs stay clear: where the box of a star drawn in GL or of the
         // flare meets a string's, the sky again (the Moon and the text are
         // laid over it next). The pictures leave the strings out.
-        std::vector<PixelBox> stars;
-        if (sprites) {
-            stars = StarBoxes(picture.starSprites);
-        } else {
-            const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
-            for (int32_t i = 0; i < count; ++i) {
-                stars.push_back(SceneStarBox(picture.view, i));
-            }
-        }
+        std::vector<PixelBox> stars = StarBoxes(picture.starSprites);
         stars.push_back(flare);
         const float* c = sceneShared.state.skyColour;
         const float sky[4] = {c[0], c[1], c[2], 1.0f};

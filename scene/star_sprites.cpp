@@ -54,13 +54,13 @@ void StarBox(const SceneView& view, const Matrices& m, int32_t i, int32_t box[4]
 
 }  // namespace
 
-bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
+void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     Matrices m;
     glGetIntegerv(GL_VIEWPORT, m.viewport);
     const float* sky = sceneShared.state.skyColour;
     if (sprites.valid && std::equal(m.viewport, m.viewport + 4, sprites.viewport) &&
         sprites.preview == sceneShared.state.preview && std::equal(sky, sky + 3, sprites.sky)) {
-        return true;
+        return;
     }
     glGetDoublev(GL_MODELVIEW_MATRIX, m.model);
     glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
@@ -223,7 +223,6 @@ bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     sprites.preview = sceneShared.state.preview;
     std::copy(sky, sky + 3, sprites.sky);
     sprites.valid = true;
-    return true;
 }
 
 uint8_t StarAlphaLevel(double brightness) {

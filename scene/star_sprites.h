@@ -36,10 +36,11 @@ struct StarSprites {
     bool valid = false;
 };
 
-// Draws the cores again when the window or the mode changed, for the stars'
-// places in `view` (the view of the current viewport's projection). Returns
-// false when the sprites cannot be made (the cores are then drawn as spheres).
-bool StarSpritesPrepare(StarSprites& sprites, const SceneView& view);
+// Draws the stars again when the window, the mode or the sky's colour
+// changed, for their places in `view` (the view of the current viewport's
+// projection), in the current buffer: the caller then draws a whole frame,
+// which clears it (`draws` changes whenever they are drawn).
+void StarSpritesPrepare(StarSprites& sprites, const SceneView& view);
 
 // The alpha level (0-255) of a star of `brightness` (0-1).
 uint8_t StarAlphaLevel(double brightness);
