@@ -20,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
         return 0;
     }
+    // A header that claims more pixels than the usual 2048 x 1024 runs the same code
+    // over more of them: through the sanitizers a picture near the reader's
+    // limits takes longer than the fuzzer's time limit for one input. Those
+    // limits have tests of their own (moon_picture_test).
+    PictureHeader header;
+    if (ReadPictureHeader(path.c_str(), header) == 1 &&
+        int64_t{header.width} * header.height > int64_t{2048} * 1024) {
+        return 0;
+    }
     for (bool preview : {false, true}) {
         const SceneTextureImages images = PrepareSceneTextures(preview, path.c_str(), path.c_str());
         const SceneTextures& sizes = images.sizes;
