@@ -96,6 +96,19 @@ void AddCross(std::vector<RayVertex>& rays, double x, double y, double degrees, 
     }
 }
 
+// Draws `rays` as one batch of unlit lines; lighting is on again after.
+void DrawRayBatch(const std::vector<RayVertex>& rays) {
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(RayVertex), rays.data()->colour);
+    glVertexPointer(3, GL_FLOAT, sizeof(RayVertex), rays.data()->place);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(rays.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
+
 // The rays of every star drawn, in one batch of unlit lines with the star's
 // brightness as alpha. They lie behind the cores drawn before them.
 void DrawRays(const SceneView& view) {
@@ -105,7 +118,7 @@ void DrawRays(const SceneView& view) {
     for (int32_t i = 0; i < TwinkleCount(); ++i) {
         StarAddRays(rays, view, i, static_cast<float>(field.brightness[i]));
     }
-    StarDrawRays(rays);
+    DrawRayBatch(rays);
 }
 
 // One sphere of the flare's glow, of `facets` slices and stacks: a unit
@@ -139,18 +152,6 @@ void StarAddRays(std::vector<RayVertex>& rays, const SceneView& view, int32_t in
     const double side = preview ? size : 0.5 * size;
     AddCross(rays, x, y, angle + 22, side, side, centre, tip);
     AddCross(rays, x, y, angle - 22, side, side, centre, tip);
-}
-
-void StarDrawRays(const std::vector<RayVertex>& rays) {
-    glDisable(GL_LIGHTING);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, sizeof(RayVertex), rays.data()->colour);
-    glVertexPointer(3, GL_FLOAT, sizeof(RayVertex), rays.data()->place);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(rays.size()));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_LIGHTING);
 }
 
 double StarCoreRadius(double size) {

@@ -40,6 +40,3 @@ struct RayVertex {
 // lines at depth -200 from the centre, tinted blue, to tips in the sky's
 // colour, all with `alpha`.
 void StarAddRays(std::vector<RayVertex>& rays, const SceneView& view, int32_t index, float alpha);
-
-// Draws `rays` as one batch of unlit lines; lighting is on again after.
-void StarDrawRays(const std::vector<RayVertex>& rays);
