@@ -2,10 +2,47 @@
 
 #include <algorithm>
 
+PixelBox BoxOverlap(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+bool BoxEmpty(const PixelBox& box) {
+    return box.x0 >= box.x1 || box.y0 >= box.y1;
+}
+
 bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes) {
-    return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& o) {
-        return box.x0 < o.x1 && o.x0 < box.x1 && box.y0 < o.y1 && o.y0 < box.y1;
-    });
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const PixelBox& o) { return !BoxEmpty(BoxOverlap(box, o)); });
+}
+
+std::vector<PixelBox> BoxMinus(const PixelBox& box, const std::vector<PixelBox>& holes) {
+    std::vector<PixelBox> parts, next;
+    if (!BoxEmpty(box)) {
+        parts.push_back(box);
+    }
+    for (const PixelBox& h : holes) {
+        next.clear();
+        for (const PixelBox& p : parts) {
+            const PixelBox cut = BoxOverlap(p, h);
+            if (BoxEmpty(cut)) {
+                next.push_back(p);
+                continue;
+            }
+            // Below and above the hole across the whole part, then left and
+            // right of it beside the hole.
+            const PixelBox pieces[4] = {{p.x0, p.y0, p.x1, cut.y0},
+                                        {p.x0, cut.y1, p.x1, p.y1},
+                                        {p.x0, cut.y0, cut.x0, cut.y1},
+                                        {cut.x1, cut.y0, p.x1, cut.y1}};
+            for (const PixelBox& piece : pieces) {
+                if (!BoxEmpty(piece)) {
+                    next.push_back(piece);
+                }
+            }
+        }
+        parts.swap(next);
+    }
+    return parts;
 }
 
 namespace {
@@ -14,9 +51,8 @@ namespace {
 std::vector<PixelBox> Clipped(const std::vector<PixelBox>& boxes, const PixelBox& clip) {
     std::vector<PixelBox> out;
     for (const PixelBox& b : boxes) {
-        const PixelBox c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
-                         std::min(b.y1, clip.y1)};
-        if (c.x0 < c.x1 && c.y0 < c.y1) {
+        const PixelBox c = BoxOverlap(b, clip);
+        if (!BoxEmpty(c)) {
             out.push_back(c);
         }
     }

@@ -12,8 +12,17 @@ struct PixelBox {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// The pixels two boxes share (empty when they do not meet).
+PixelBox BoxOverlap(const PixelBox& a, const PixelBox& b);
+
+// Whether the box holds no pixel.
+bool BoxEmpty(const PixelBox& box);
+
 // Whether the box overlaps any of the boxes.
 bool BoxMeetsAny(const PixelBox& box, const std::vector<PixelBox>& boxes);
+
+// The parts of `box` outside all of `holes`, as boxes that do not overlap.
+std::vector<PixelBox> BoxMinus(const PixelBox& box, const std::vector<PixelBox>& holes);
 
 // The same pixels as the union of `boxes` within `clip`, as boxes that do
 // not overlap (so that what is blended over them is blended once), sorted

@@ -25,9 +25,9 @@ void MarkHiddenStars(ScenePicture& picture) {
         return;
     }
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        const int32_t* box = sprites.sprites[i].box;
-        sprites.hidden[i] = MoonCacheCovers(moon, box[0], box[1], box[2], box[3]);
-        sprites.nearMoon[i] = MoonCacheTouches(moon, box[0], box[1], box[2], box[3]);
+        const PixelBox& b = sprites.sprites[i].box;
+        sprites.hidden[i] = MoonCacheCovers(moon, b.x0, b.y0, b.x1, b.y1);
+        sprites.nearMoon[i] = MoonCacheTouches(moon, b.x0, b.y0, b.x1, b.y1);
     }
     picture.hiddenForMoonDraws = moon.draws;
     picture.hiddenForStarDraws = sprites.draws;
@@ -85,8 +85,7 @@ std::vector<PixelBox> StarBoxes(const StarSprites& sprites) {
     const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
     for (int32_t i = 0; i < count; ++i) {
         if (!sprites.hidden[i] && !sprites.asImage[i]) {
-            const int32_t* b = sprites.sprites[i].box;
-            boxes.push_back({b[0], b[1], b[2], b[3]});
+            boxes.push_back(sprites.sprites[i].box);
         }
     }
     return boxes;
@@ -109,32 +108,6 @@ struct FrameDamage {
     std::vector<PixelBox> changed;
 };
 
-// The parts of `box` outside all of `holes`.
-std::vector<PixelBox> BoxMinus(const PixelBox& box, const std::vector<PixelBox>& holes) {
-    std::vector<PixelBox> parts{box}, next;
-    for (const PixelBox& h : holes) {
-        next.clear();
-        for (const PixelBox& p : parts) {
-            if (h.x1 <= p.x0 || p.x1 <= h.x0 || h.y1 <= p.y0 || p.y1 <= h.y0) {
-                next.push_back(p);
-                continue;
-            }
-            const int32_t y0 = std::max(p.y0, h.y0), y1 = std::min(p.y1, h.y1);
-            const PixelBox pieces[4] = {{p.x0, p.y0, p.x1, y0},
-                                        {p.x0, y1, p.x1, p.y1},
-                                        {p.x0, y0, std::max(p.x0, h.x0), y1},
-                                        {std::min(p.x1, h.x1), y0, p.x1, y1}};
-            for (const PixelBox& piece : pieces) {
-                if (piece.x0 < piece.x1 && piece.y0 < piece.y1) {
-                    next.push_back(piece);
-                }
-            }
-        }
-        parts.swap(next);
-    }
-    return parts;
-}
-
 // Marks the stars whose boxes go to the screen as pictures laid on the
 // processor: those inside the viewport that meet neither the Moon's layer,
 // nor a string drawn anew, nor any box restored, nor the box of a star laid
@@ -148,8 +121,7 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
     std::vector<PixelBox> inGl = restored;
     inGl.insert(inGl.end(), fresh.begin(), fresh.end());
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t* b = sprites.sprites[i].box;
-        const PixelBox box{b[0], b[1], b[2], b[3]};
+        const PixelBox& box = sprites.sprites[i].box;
         sprites.asImage[i] = !sprites.hidden[i] && !sprites.nearMoon[i] && box.x0 >= 0 &&
                              box.y0 >= 0 && box.x1 <= v[2] && box.y1 <= v[3] &&
                              !BoxMeetsAny(box, inGl);
@@ -161,8 +133,7 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
     for (bool changed = true; changed;) {
         changed = false;
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t* b = sprites.sprites[i].box;
-            const PixelBox box{b[0], b[1], b[2], b[3]};
+            const PixelBox& box = sprites.sprites[i].box;
             if (sprites.asImage[i] && BoxMeetsAny(box, inGl)) {
                 sprites.asImage[i] = false;
                 inGl.push_back(box);
@@ -173,8 +144,7 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
     pieces.clear();
     for (int32_t i = 0; i < count; ++i) {
         if (sprites.asImage[i]) {
-            const int32_t* b = sprites.sprites[i].box;
-            for (const PixelBox& part : BoxMinus({b[0], b[1], b[2], b[3]}, strings)) {
+            for (const PixelBox& part : BoxMinus(sprites.sprites[i].box, strings)) {
                 pieces.emplace_back(i, part);
             }
         }
@@ -347,13 +317,9 @@ bool SceneCachedFrame(SceneSurface& surface) {
     surface.images.clear();
     const StarSprites& laid = picture.starSprites;
     for (const auto& [i, part] : damage.pictures) {
-        const int32_t* b = laid.sprites[i].box;
-        const uint8_t* pixels =
-            StarSpritesLaidBox(laid, i) +
-            (static_cast<ptrdiff_t>(part.y0 - b[1]) * laid.atlasWidth + (part.x0 - b[0])) * 4;
         surface.images.push_back(
             {{v[0] + part.x0, v[1] + part.y0, part.x1 - part.x0, part.y1 - part.y0},
-             pixels,
+             StarSpritesLaidPixel(laid, i, part.x0, part.y0),
              laid.atlasWidth * 4});
     }
     return true;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "scene/scene_frames.h"
 #include "scene/scene_shared.h"
 #include "scene/scene_textures.h"
 #include "scene/solid_sphere.h"
@@ -31,46 +32,32 @@ void CoreMatrix(const SceneView& view, int32_t i) {
     glTranslated(0, 0, 20);
 }
 
-struct Matrices {
-    GLdouble model[16], projection[16];
-    GLint viewport[4];
-};
-
-// The pixels (viewport's) the whole star `i` may touch: x0, y0, x1, y1
-// (exclusive). The rays reach `size` from the centre at most (a pixel more
-// for the lines' rounding).
-void StarBox(const SceneView& view, const Matrices& m, int32_t i, int32_t box[4]) {
-    double sx = 0, sy = 0;
-    StarPlace(view, i, &sx, &sy);
-    GLdouble lx, ly, lz, hx, hy, hz;
-    const double reach = sceneShared.stars.size[i];
-    gluProject(sx - reach, sy - reach, -200, m.model, m.projection, m.viewport, &lx, &ly, &lz);
-    gluProject(sx + reach, sy + reach, -200, m.model, m.projection, m.viewport, &hx, &hy, &hz);
-    box[0] = static_cast<int32_t>(std::floor(std::min(lx, hx))) - 2 - m.viewport[0];
-    box[1] = static_cast<int32_t>(std::floor(std::min(ly, hy))) - 2 - m.viewport[1];
-    box[2] = static_cast<int32_t>(std::ceil(std::max(lx, hx))) + 3 - m.viewport[0];
-    box[3] = static_cast<int32_t>(std::ceil(std::max(ly, hy))) + 3 - m.viewport[1];
+// The offset in an atlas of pixel (x, y) of the viewport in star `index`'s
+// cell (inside the star's box).
+size_t CellOffset(const StarSprites& sprites, int32_t index, int32_t x, int32_t y) {
+    const PixelBox& box = sprites.sprites[index].box;
+    const size_t row = static_cast<size_t>((index / kColumns) * sprites.cellHeight + y - box.y0);
+    const size_t column = static_cast<size_t>((index % kColumns) * sprites.cellWidth + x - box.x0);
+    return (row * static_cast<size_t>(sprites.atlasWidth) + column) * 4;
 }
 
 }  // namespace
 
 void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
-    Matrices m;
-    glGetIntegerv(GL_VIEWPORT, m.viewport);
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
     const float* sky = sceneShared.state.skyColour;
-    if (sprites.valid && std::equal(m.viewport, m.viewport + 4, sprites.viewport) &&
+    if (sprites.valid && std::equal(v, v + 4, sprites.viewport) &&
         sprites.preview == sceneShared.state.preview && std::equal(sky, sky + 3, sprites.sky)) {
         return;
     }
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.model);
-    glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
     // Every cell is as wide and as high as the largest star's box.
     int32_t cellWidth = 1, cellHeight = 1;
     for (int32_t i = 0; i < StarCount(); ++i) {
-        int32_t* box = sprites.sprites[i].box;
-        StarBox(view, m, i, box);
-        cellWidth = std::max(cellWidth, box[2] - box[0]);
-        cellHeight = std::max(cellHeight, box[3] - box[1]);
+        const PixelBox box = SceneStarBox(view, i);
+        sprites.sprites[i].box = box;
+        cellWidth = std::max(cellWidth, box.x1 - box.x0);
+        cellHeight = std::max(cellHeight, box.y1 - box.y0);
     }
     const int32_t rows = (kTwinkleStars + kColumns - 1) / kColumns;
     const int32_t draws = sprites.draws;
@@ -100,15 +87,10 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     static const GLfloat kCoreLight[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
     static const GLfloat kCoreAmbient[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
-    const int32_t* v = m.viewport;
-    // A star's box in the window, within the viewport (x0, y0, x1, y1).
-    auto inside = [&](int32_t i, int32_t out[4]) {
-        const int32_t* box = sprites.sprites[i].box;
-        out[0] = std::max(box[0], 0) + v[0];
-        out[1] = std::max(box[1], 0) + v[1];
-        out[2] = std::min(box[2], v[2]) + v[0];
-        out[3] = std::min(box[3], v[3]) + v[1];
-        return out[0] < out[2] && out[1] < out[3];
+    // A star's box within the viewport, in the window.
+    auto inside = [&](int32_t i) {
+        const PixelBox b = BoxOverlap(sprites.sprites[i].box, {0, 0, v[2], v[3]});
+        return PixelBox{b.x0 + v[0], b.y0 + v[1], b.x1 + v[0], b.y1 + v[1]};
     };
     std::vector<RayVertex> rays;
     // As the frame draws a star, where all its rays lie at one depth and the
@@ -141,38 +123,35 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     // facets fall on the same pixels. Stars whose boxes meet go in turns.
     // Each turn is drawn over black and over white: where the two read
     // back alike, the star has colour (the buffer may keep no alpha).
-    const size_t stride = static_cast<size_t>(sprites.atlasWidth) * 4;
-    sprites.drawn.assign(stride * static_cast<size_t>(sprites.atlasHeight), 0);
+    sprites.drawn.assign(
+        static_cast<size_t>(sprites.atlasWidth) * static_cast<size_t>(sprites.atlasHeight) * 4, 0);
     bool done[kTwinkleStars] = {};
+    std::vector<PixelBox> taken;  // the boxes of this turn's stars
     std::vector<int32_t> turn;
     std::vector<uint8_t> read;
     for (bool left = true; left;) {
         left = false;
         turn.clear();
+        taken.clear();
         for (int32_t i = 0; i < StarCount(); ++i) {
-            int32_t box[4];
-            if (done[i] || !inside(i, box)) {
+            const PixelBox& box = sprites.sprites[i].box;
+            if (done[i] || BoxEmpty(inside(i))) {
                 continue;
             }
-            const bool meets = std::any_of(turn.begin(), turn.end(), [&](int32_t j) {
-                const int32_t* o = sprites.sprites[j].box;
-                const int32_t* b = sprites.sprites[i].box;
-                return o[0] < b[2] && b[0] < o[2] && o[1] < b[3] && b[1] < o[3];
-            });
-            if (meets) {
+            if (BoxMeetsAny(box, taken)) {
                 left = true;
             } else {
                 done[i] = true;
                 turn.push_back(i);
+                taken.push_back(box);
             }
         }
         for (const bool overWhite : {false, true}) {
             const float background = overWhite ? 1.0f : 0.0f;
             glClearColor(background, background, background, 1.0f);
             for (const int32_t i : turn) {
-                int32_t box[4];
-                inside(i, box);
-                glScissor(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+                const PixelBox b = inside(i);
+                glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
             glScissor(v[0], v[1], v[2], v[3]);
@@ -180,22 +159,15 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
                 draw(i);
             }
             for (const int32_t i : turn) {
-                int32_t box[4];
-                inside(i, box);
-                const int32_t w = box[2] - box[0], h = box[3] - box[1];
+                const PixelBox b = inside(i);
+                const int32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
                 read.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-                glReadPixels(box[0], box[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+                glReadPixels(b.x0, b.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
                 // Over black the colours go to the cell; over white, the
                 // pixels that read the same keep them.
-                const int32_t* own = sprites.sprites[i].box;
-                for (int32_t y = 0; y < h; ++y) {
-                    uint8_t* out = &sprites.drawn[static_cast<size_t>((i / kColumns) * cellHeight +
-                                                                      box[1] - v[1] - own[1] + y) *
-                                                      stride +
-                                                  static_cast<size_t>((i % kColumns) * cellWidth +
-                                                                      box[0] - v[0] - own[0]) *
-                                                      4];
-                    const uint8_t* in = &read[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+                const uint8_t* in = read.data();
+                for (int32_t y = b.y0 - v[1]; y < b.y1 - v[1]; ++y) {
+                    uint8_t* out = &sprites.drawn[CellOffset(sprites, i, b.x0 - v[0], y)];
                     for (int32_t x = 0; x < w; ++x, in += 4, out += 4) {
                         if (!overWhite) {
                             std::copy(in, in + 3, out);
@@ -219,7 +191,7 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glGetFloatv(GL_CURRENT_NORMAL, sprites.normal);
     glPopAttrib();
-    std::copy(m.viewport, m.viewport + 4, sprites.viewport);
+    std::copy(v, v + 4, sprites.viewport);
     sprites.preview = sceneShared.state.preview;
     std::copy(sky, sky + 3, sprites.sky);
     sprites.valid = true;
@@ -230,44 +202,30 @@ uint8_t StarAlphaLevel(double brightness) {
 }
 
 void StarSpritesLay(StarSprites& sprites, const uint8_t* levels, int32_t count) {
-    const size_t stride = static_cast<size_t>(sprites.atlasWidth) * 4;
     const uint8_t* sky = sprites.skyPixel;
-    // A cell's pixel (x, y) of the viewport in the star's box.
-    auto at = [&](std::vector<uint8_t>& atlas, int32_t star, int32_t x, int32_t y) {
-        const int32_t* box = sprites.sprites[star].box;
-        const size_t row = static_cast<size_t>((star / kColumns) * sprites.cellHeight + y - box[1]);
-        const size_t column =
-            static_cast<size_t>((star % kColumns) * sprites.cellWidth + x - box[0]);
-        return &atlas[row * stride + column * 4];
-    };
     for (int32_t i = 0; i < count; ++i) {
         if (sprites.hidden[i]) {
             continue;
         }
-        const int32_t* box = sprites.sprites[i].box;
-        for (int32_t y = box[1]; y < box[3]; ++y) {
-            uint8_t* out = at(sprites.laid, i, box[0], y);
-            for (int32_t x = box[0]; x < box[2]; ++x, out += 4) {
-                out[0] = sky[0];
-                out[1] = sky[1];
-                out[2] = sky[2];
-                out[3] = sky[3];
+        const PixelBox& box = sprites.sprites[i].box;
+        for (int32_t y = box.y0; y < box.y1; ++y) {
+            uint8_t* out = &sprites.laid[CellOffset(sprites, i, box.x0, y)];
+            for (int32_t x = box.x0; x < box.x1; ++x, out += 4) {
+                std::copy(sky, sky + 4, out);
             }
         }
         // The stars whose boxes meet this one, from the last to the first:
         // where several have colour, the first one's stays.
         for (int32_t j = count - 1; j >= 0; --j) {
-            const int32_t* other = sprites.sprites[j].box;
-            const int32_t x0 = std::max(box[0], other[0]), x1 = std::min(box[2], other[2]);
-            const int32_t y0 = std::max(box[1], other[1]), y1 = std::min(box[3], other[3]);
+            const PixelBox part = BoxOverlap(box, sprites.sprites[j].box);
             const unsigned a = levels[j];
-            if (sprites.hidden[j] || a == 0 || x0 >= x1 || y0 >= y1) {
+            if (sprites.hidden[j] || a == 0 || BoxEmpty(part)) {
                 continue;
             }
-            for (int32_t y = y0; y < y1; ++y) {
-                uint8_t* out = at(sprites.laid, i, x0, y);
-                const uint8_t* star = at(sprites.drawn, j, x0, y);
-                for (int32_t x = x0; x < x1; ++x, out += 4, star += 4) {
+            for (int32_t y = part.y0; y < part.y1; ++y) {
+                uint8_t* out = &sprites.laid[CellOffset(sprites, i, part.x0, y)];
+                const uint8_t* star = &sprites.drawn[CellOffset(sprites, j, part.x0, y)];
+                for (int32_t x = part.x0; x < part.x1; ++x, out += 4, star += 4) {
                     if (star[3] != 0) {
                         for (int c = 0; c < 3; ++c) {
                             out[c] = static_cast<uint8_t>((star[c] * a + sky[c] * (255 - a) + 127) /
@@ -280,10 +238,9 @@ void StarSpritesLay(StarSprites& sprites, const uint8_t* levels, int32_t count) 
     }
 }
 
-const uint8_t* StarSpritesLaidBox(const StarSprites& sprites, int32_t index) {
-    const size_t row = static_cast<size_t>((index / kColumns) * sprites.cellHeight);
-    const size_t column = static_cast<size_t>((index % kColumns) * sprites.cellWidth);
-    return &sprites.laid[(row * static_cast<size_t>(sprites.atlasWidth) + column) * 4];
+const uint8_t* StarSpritesLaidPixel(const StarSprites& sprites, int32_t index, int32_t x,
+                                    int32_t y) {
+    return &sprites.laid[CellOffset(sprites, index, x, y)];
 }
 
 void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t count) {
@@ -309,10 +266,10 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     glPixelStorei(GL_UNPACK_ROW_LENGTH, sprites.atlasWidth);
     glBindTexture(GL_TEXTURE_2D, sprites.texture);
     for (const int32_t i : drawn) {
-        const int32_t* b = sprites.sprites[i].box;
+        const PixelBox& b = sprites.sprites[i].box;
         glTexSubImage2D(GL_TEXTURE_2D, 0, (i % kColumns) * sprites.cellWidth,
-                        (i / kColumns) * sprites.cellHeight, b[2] - b[0], b[3] - b[1], GL_RGBA,
-                        GL_UNSIGNED_BYTE, StarSpritesLaidBox(sprites, i));
+                        (i / kColumns) * sprites.cellHeight, b.x1 - b.x0, b.y1 - b.y0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, StarSpritesLaidPixel(sprites, i, b.x0, b.y0));
     }
     glPopClientAttrib();
     glDisable(GL_LIGHTING);
@@ -326,18 +283,18 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     const double w = sprites.atlasWidth, h = sprites.atlasHeight;
     glBegin(GL_QUADS);
     for (const int32_t i : drawn) {
-        const int32_t* b = sprites.sprites[i].box;
+        const PixelBox& b = sprites.sprites[i].box;
         const double s0 = (i % kColumns) * sprites.cellWidth / w;
         const double t0 = (i / kColumns) * sprites.cellHeight / h;
-        const double s1 = s0 + (b[2] - b[0]) / w, t1 = t0 + (b[3] - b[1]) / h;
+        const double s1 = s0 + (b.x1 - b.x0) / w, t1 = t0 + (b.y1 - b.y0) / h;
         glTexCoord2d(s0, t0);
-        glVertex2i(b[0], b[1]);
+        glVertex2i(b.x0, b.y0);
         glTexCoord2d(s1, t0);
-        glVertex2i(b[2], b[1]);
+        glVertex2i(b.x1, b.y0);
         glTexCoord2d(s1, t1);
-        glVertex2i(b[2], b[3]);
+        glVertex2i(b.x1, b.y1);
         glTexCoord2d(s0, t1);
-        glVertex2i(b[0], b[3]);
+        glVertex2i(b.x0, b.y1);
     }
     glEnd();
     ScenePopPixelProjection();

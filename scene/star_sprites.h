@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/frame_damage.h"
 #include "scene/scene_view.h"
 #include "scene/star_field.h"
 
@@ -14,7 +15,7 @@
 // one texture, without blending, and the sky under them needs no filling.
 
 struct StarSprite {
-    int32_t box[4] = {};  // viewport pixels the whole star may touch: x0, y0, x1, y1 (exclusive)
+    PixelBox box;  // the viewport pixels the whole star may touch
 };
 
 struct StarSprites {
@@ -51,8 +52,10 @@ uint8_t StarAlphaLevel(double brightness);
 // index) that has one there, blended over the sky with that star's alpha.
 void StarSpritesLay(StarSprites& sprites, const uint8_t* levels, int32_t count);
 
-// The lower-left pixel of star `index`'s box as laid (rows of atlasWidth).
-const uint8_t* StarSpritesLaidBox(const StarSprites& sprites, int32_t index);
+// Pixel (x, y) of the viewport as star `index`'s cell lays it (inside the
+// star's box; rows of atlasWidth pixels).
+const uint8_t* StarSpritesLaidPixel(const StarSprites& sprites, int32_t index, int32_t x,
+                                    int32_t y);
 
 // Lays the stars down (StarSpritesLay) and draws the boxes of those not
 // shown as pictures opaque, in one batch; in place of their spheres and

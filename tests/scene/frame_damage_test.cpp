@@ -69,6 +69,33 @@ TEST(DisjointBoxes, CoverTheUnionWithinTheClipAndNoPixelTwice) {
     EXPECT_EQ(DisjointBoxes({{2, 2, 12, 6}, {2, 4, 12, 9}}, clip).size(), 1u);
 }
 
+// The part of a box outside some holes: exactly the pixels of the box in
+// no hole, each once.
+TEST(BoxMinus, LeavesThePixelsOutsideEveryHoleOnce) {
+    const PixelBox box{0, 0, 10, 8};
+    const std::vector<std::vector<PixelBox>> cases = {
+        {},                              // no hole
+        {{3, 2, 6, 5}},                  // inside
+        {{-5, -5, 20, 20}},              // covering all
+        {{8, 6, 14, 12}},                // over a corner
+        {{10, 0, 12, 8}},                // touching only
+        {{2, -1, 4, 9}, {0, 3, 10, 4}},  // a cross of two
+        {{1, 1, 3, 3}, {2, 2, 5, 5}},    // overlapping holes
+    };
+    for (const std::vector<PixelBox>& holes : cases) {
+        Pixels expected;
+        for (const auto& p : Cover({box})) {
+            if (!BoxMeetsAny({p.first, p.second, p.first + 1, p.second + 1}, holes)) {
+                expected.insert(p);
+            }
+        }
+        int twice = 0;
+        EXPECT_EQ(Cover(BoxMinus(box, holes), &twice), expected) << holes.size() << " holes";
+        EXPECT_EQ(twice, 0);
+    }
+    EXPECT_TRUE(BoxMinus({4, 4, 4, 9}, {}).empty()) << "an empty box has no parts";
+}
+
 TEST(BoxMeetsAny, OverlapNotTouching) {
     const std::vector<PixelBox> boxes{{0, 0, 5, 5}, {10, 10, 12, 12}};
     EXPECT_TRUE(BoxMeetsAny({4, 4, 6, 6}, boxes));
