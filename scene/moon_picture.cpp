@@ -115,23 +115,36 @@ void ResamplePicture(double factor, std::vector<uint8_t>& pixels, int32_t& width
                              static_cast<size_t>(std::max(outHeight, 0)));
     const int32_t lastColumn = width - 1;
     const int32_t lastRow = height - 1;
-    auto at = [&](int32_t column, int32_t row) -> double {
-        column = std::min(column, lastColumn);
-        row = std::min(row, lastRow);
-        return pixels[static_cast<size_t>(row) * static_cast<size_t>(width) +
-                      static_cast<size_t>(column)];
+    // Where each column samples, worked out once for all rows: the picture
+    // may have millions of pixels and is read at start-up.
+    struct Sample {
+        size_t first, second;  // the two neighbours, past the last read as the last
+        double weight;         // of the second
     };
+    auto samples = [](int32_t count, int32_t last, double step) {
+        std::vector<Sample> list(static_cast<size_t>(std::max(count, 0)));
+        for (int32_t i = 0; i < count; ++i) {
+            const double at = i / step;
+            const int32_t whole = static_cast<int32_t>(at);
+            list[static_cast<size_t>(i)] = {static_cast<size_t>(std::min(whole, last)),
+                                            static_cast<size_t>(std::min(whole + 1, last)),
+                                            at - whole};
+        }
+        return list;
+    };
+    const std::vector<Sample> columns = samples(outWidth, lastColumn, factor);
+    const std::vector<Sample> rows = samples(outHeight, lastRow, factor);
+    const size_t stride = static_cast<size_t>(std::max(width, 0));
     size_t index = 0;
-    for (int32_t i = 0; i < outHeight; ++i) {
-        const double y = i / factor;
-        const int32_t y0 = static_cast<int32_t>(y);
-        const double fy = y - y0;
-        for (int32_t j = 0; j < outWidth; ++j) {
-            const double x = j / factor;
-            const int32_t x0 = static_cast<int32_t>(x);
-            const double fx = x - x0;
-            const double v = at(x0, y0) * (1 - fx) * (1 - fy) + at(x0 + 1, y0) * fx * (1 - fy) +
-                             at(x0, y0 + 1) * (1 - fx) * fy + at(x0 + 1, y0 + 1) * fx * fy;
+    for (const Sample& row : rows) {
+        const uint8_t* low = pixels.data() + row.first * stride;
+        const uint8_t* high = pixels.data() + row.second * stride;
+        const double fy = row.weight;
+        for (const Sample& column : columns) {
+            const double fx = column.weight;
+            const double v = low[column.first] * (1 - fx) * (1 - fy) +
+                             low[column.second] * fx * (1 - fy) +
+                             high[column.first] * (1 - fx) * fy + high[column.second] * fx * fy;
             out[index++] = static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
         }
     }
@@ -149,15 +162,26 @@ std::vector<uint8_t> LimbMask(int32_t width, int32_t height) {
     }
     const double c = width / 4.0;
     const double halfHeight = height / 2.0;
+    // The disc's half-width across each column of a hemisphere, and its
+    // half-height on each row, are taken once (-1 outside the disc).
+    std::vector<double> across(static_cast<size_t>(half));
+    for (int32_t e = 0; e < half; ++e) {
+        const double aa = c * c - (e - c) * (e - c);
+        across[static_cast<size_t>(e)] = aa >= 0 ? std::sqrt(aa) : -1.0;
+    }
     size_t index = 0;
     for (int32_t y = 0; y < height; ++y) {
         const double bb = c * c - (y - halfHeight) * (y - halfHeight);
+        if (bb < 0) {
+            index += static_cast<size_t>(width);  // left at 0
+            continue;
+        }
+        const double down = std::sqrt(bb);
         for (int32_t x = 0; x < width; ++x) {
-            const double e = x % half;
-            const double aa = c * c - (e - c) * (e - c);
+            const double a = across[static_cast<size_t>(x % half)];
             uint8_t alpha = 0;
-            if (aa >= 0 && bb >= 0) {
-                const double t = (std::sqrt(aa) + std::sqrt(bb)) / (2 * c);
+            if (a >= 0) {
+                const double t = (a + down) / (2 * c);
                 alpha = static_cast<uint8_t>(t > 0.8 ? 255.0 : 255 * std::max(0.0, 2.5 * t - 1));
             }
             mask[index++] = alpha;

@@ -205,6 +205,8 @@ LRESULT GlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             bTimerRunning = 1;
             SetTimer(hwnd, kFrameTimerId, saverFramePeriodMs, nullptr);
+            // The first frame is drawn now rather than a period later.
+            PostMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
             return BaseWndProc(hwnd, message, wParam, lParam);
         default:
             return SaverDefaultProc(hwnd, message, wParam, lParam);

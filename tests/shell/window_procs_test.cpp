@@ -262,6 +262,28 @@ TEST_F(WindowProcTest, TheFrameTimerTicksAtThePeriodAskedFor) {
     }
 }
 
+TEST_F(WindowProcTest, TheFirstFrameIsDrawnWithoutWaitingAPeriod) {
+    heldTickCount = 5000;
+    TimerSetClock(HeldTickCount);
+    Open(RUN_TEST_WINDOW);
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+    MSG msg;
+    for (UINT start : {WM_SS_START_GL, WM_SS_START_TIMER}) {
+        ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+        ASSERT_EQ(msg.message, start);
+        DispatchMessageA(&msg);
+    }
+    // The clock has not moved: a tick is waiting all the same, and the
+    // timer still first falls due a whole period on.
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, kFrameTimerId);
+    DispatchMessageA(&msg);
+    EXPECT_EQ(scene.frames, 1);
+    EXPECT_EQ(TimerNextDueIn(heldTickCount), static_cast<int>(kFramePeriodMs));
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    TimerSetClock(nullptr);
+}
+
 TEST_F(WindowProcTest, FrameTicksDrawPresentAndRespectTheGuards) {
     Open(RUN_TEST_WINDOW);
     PaintAndStart();
