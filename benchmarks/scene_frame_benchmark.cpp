@@ -14,6 +14,7 @@
 // SaverFramePaced draws modes 2 and 3 with the saver's pause between frames,
 // the cost the running saver pays (about twice the frames drawn back to
 // back).
+// MoonPicturePrepare reads and packs the Moon picture, as at start-up.
 // The Moon picture is NOCTURO_MOON_PICTURE, else the built
 // build/resources/moon_2048x1024.bmp, else a made-up one.
 
@@ -255,6 +256,25 @@ BENCHMARK(FullScreenFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The start-up work on the Moon picture before any GL: reading it,
+// resampling it to the texture's size and packing it with its soft edge.
+// The sharp picture a large screen takes (4096 x 2048) when it is built.
+void MoonPicturePrepare(benchmark::State& state) {
+    const std::string sharp = NOCTURO_BINARY_DIR "/resources/moon_4096x2048.bmp";
+    FILE* file = state.range(0) != 0 ? std::fopen(sharp.c_str(), "rb") : nullptr;
+    const std::string path = file != nullptr ? sharp : MoonPicture();
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        const SceneTextureImages images = PrepareSceneTextures(false, path.c_str(), "null");
+        benchmark::DoNotOptimize(images.moon.data());
+    }
+    state.SetLabel(path.substr(path.rfind('/') + 1));
+}
+
+BENCHMARK(MoonPicturePrepare)->ArgName("sharp")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
