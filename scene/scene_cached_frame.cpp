@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -306,6 +307,13 @@ bool SceneCachedFrame(SceneSurface& surface) {
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
+    // Drawing the stars' pictures or the Moon's layer anew leaves the heap
+    // with the holes of passing buffers (GL's and the read-backs): some
+    // 10 MiB at start-up, handed back to the system.
+    if (last.moonDraws != picture.moonCache.draws ||
+        last.spriteDraws != picture.starSprites.draws) {
+        malloc_trim(0);
+    }
     last.kept = true;
     std::copy(v, v + 4, last.viewport);
     last.moonDraws = picture.moonCache.draws;
