@@ -7,7 +7,11 @@
 # Xvfb used meanwhile (what showing the frames costs the display server) and
 # the two together. With --memory it also prints the time from start to the
 # saver's first frame and its resident set after a minute
-# (NOCTURO_RSS_AFTER=seconds changes the wait).
+# (NOCTURO_RSS_AFTER=seconds changes the wait), in parts: Mesa's compiler
+# library, the rest of the GL driver, the shared-memory image the frames go
+# through, the heap and other anonymous memory, and other files; and the same
+# for the smallest GL program (gl_memory_floor), the part no GL program
+# drawing with Mesa here escapes.
 #   benchmarks/saver_cpu_share.sh [--memory] [seconds] [WxH ...]
 #   (defaults: 10 seconds, 1920x1080 3840x2160)
 # The peer is only for this benchmark: apt-get install xscreensaver-gl-extra.
@@ -26,10 +30,11 @@ sizes=("$@")
 
 saver=build/bin/Nocturo.scr
 probe=build/bin/first_frame_probe
+floor=build/bin/gl_memory_floor
 settings=build/bin/nocturo-settings
 picture=build/resources/moon_2048x1024.bmp
 peer=/usr/libexec/xscreensaver/glplanet
-for needed in "$saver" "$probe" "$settings" "$picture"; do
+for needed in "$saver" "$probe" "$floor" "$settings" "$picture"; do
     [ -e "$needed" ] || { echo "build the project first: $needed is missing" >&2; exit 1; }
 done
 [ -x "$peer" ] || { echo "no peer: apt-get install xscreensaver-gl-extra" >&2; peer=""; }
@@ -66,6 +71,22 @@ share() {
     awk -v a="$start" -v b="$end" -v c="$serverStart" -v d="$serverEnd" -v hz="$hz" \
         -v s="$seconds" 'BEGIN { p = 100 * (b - a) / hz / s; x = 100 * (d - c) / hz / s;
                                 printf "%.1f %.1f %.1f\n", p, x, p + x }'
+}
+
+# rss PID: its resident set in MiB, whole and in parts.
+rss() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 }
+         /^Rss:/ {
+             if (name ~ /libLLVM/) part = "compiler"
+             else if (name ~ /\/dri\/|libgallium|libGLX_mesa|libglapi/) part = "driver"
+             else if (name ~ /^\/SYSV/) part = "shm"
+             else if (name == "" || name ~ /^\[/) part = "anon"
+             else part = "files"
+             kb[part] += $2; all += $2
+         }
+         END { printf "%d MiB (compiler %d, driver %d, shared image %d, heap and anonymous %d, other files %d)\n",
+                      all / 1024, kb["compiler"] / 1024, kb["driver"] / 1024, kb["shm"] / 1024,
+                      kb["anon"] / 1024, kb["files"] / 1024 }' "/proc/$1/smaps"
 }
 
 stop() {
@@ -109,10 +130,18 @@ for size in "${sizes[@]}"; do
         first=$(cat "$store/first")
         wait=${NOCTURO_RSS_AFTER:-60}
         sleep "$wait"
-        rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+        resident=$(rss "$pid")
         stop "$pid"
-        printf '  start to first frame %s s, resident set after %d s %d MiB\n' \
-            "${first:-(not seen)}" "$wait" $((rss / 1024))
+        printf '  start to first frame %s s, resident set after %d s %s\n' \
+            "${first:-(not seen)}" "$wait" "$resident"
+        "$floor" >"$store/floor" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q ready "$store/floor" && break
+            sleep 0.1
+        done
+        printf '  the smallest GL program: %s\n' "$(rss "$pid")"
+        stop "$pid"
     fi
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
