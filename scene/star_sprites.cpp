@@ -41,6 +41,36 @@ size_t CellOffset(const StarSprites& sprites, int32_t index, int32_t x, int32_t 
     return (row * static_cast<size_t>(sprites.atlasWidth) + column) * 4;
 }
 
+// Finds where the first `count` stars have colour in each one's box, and
+// lays the sky over every box.
+void FindColour(StarSprites& sprites, int32_t count) {
+    const uint8_t* sky = sprites.skyPixel;
+    for (int32_t i = 0; i < count; ++i) {
+        std::vector<StarColourPixel>& list = sprites.coloured[i];
+        list.clear();
+        const PixelBox& box = sprites.sprites[i].box;
+        for (int32_t y = box.y0; y < box.y1; ++y) {
+            uint8_t* out = &sprites.laid[CellOffset(sprites, i, box.x0, y)];
+            for (int32_t x = box.x0; x < box.x1; ++x, out += 4) {
+                std::copy(sky, sky + 4, out);
+            }
+        }
+        for (int32_t j = count - 1; j >= 0; --j) {
+            const PixelBox part = BoxOverlap(box, sprites.sprites[j].box);
+            for (int32_t y = part.y0; y < part.y1; ++y) {
+                for (int32_t x = part.x0; x < part.x1; ++x) {
+                    const size_t from = CellOffset(sprites, j, x, y);
+                    if (sprites.drawn[from + 3] != 0) {
+                        list.push_back({static_cast<uint32_t>(CellOffset(sprites, i, x, y)),
+                                        static_cast<uint32_t>(from), j});
+                    }
+                }
+            }
+        }
+    }
+    sprites.colouredCount = count;
+}
+
 }  // namespace
 
 void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
@@ -202,37 +232,32 @@ uint8_t StarAlphaLevel(double brightness) {
 }
 
 void StarSpritesLay(StarSprites& sprites, const uint8_t* levels, int32_t count) {
+    if (sprites.colouredCount != count) {
+        FindColour(sprites, count);
+    }
     const uint8_t* sky = sprites.skyPixel;
+    uint8_t* laid = sprites.laid.data();
+    const uint8_t* drawn = sprites.drawn.data();
     for (int32_t i = 0; i < count; ++i) {
         if (sprites.hidden[i]) {
             continue;
         }
-        const PixelBox& box = sprites.sprites[i].box;
-        for (int32_t y = box.y0; y < box.y1; ++y) {
-            uint8_t* out = &sprites.laid[CellOffset(sprites, i, box.x0, y)];
-            for (int32_t x = box.x0; x < box.x1; ++x, out += 4) {
-                std::copy(sky, sky + 4, out);
-            }
+        // Where any star has colour, the sky again; then the stars over it
+        // from the last to the first: where several have colour, the first
+        // one's stays.
+        const std::vector<StarColourPixel>& list = sprites.coloured[i];
+        for (const StarColourPixel& p : list) {
+            std::copy(sky, sky + 3, laid + p.laid);
         }
-        // The stars whose boxes meet this one, from the last to the first:
-        // where several have colour, the first one's stays.
-        for (int32_t j = count - 1; j >= 0; --j) {
-            const PixelBox part = BoxOverlap(box, sprites.sprites[j].box);
-            const unsigned a = levels[j];
-            if (sprites.hidden[j] || a == 0 || BoxEmpty(part)) {
+        for (const StarColourPixel& p : list) {
+            const unsigned a = levels[p.star];
+            if (sprites.hidden[p.star] || a == 0) {
                 continue;
             }
-            for (int32_t y = part.y0; y < part.y1; ++y) {
-                uint8_t* out = &sprites.laid[CellOffset(sprites, i, part.x0, y)];
-                const uint8_t* star = &sprites.drawn[CellOffset(sprites, j, part.x0, y)];
-                for (int32_t x = part.x0; x < part.x1; ++x, out += 4, star += 4) {
-                    if (star[3] != 0) {
-                        for (int c = 0; c < 3; ++c) {
-                            out[c] = static_cast<uint8_t>((star[c] * a + sky[c] * (255 - a) + 127) /
-                                                          255);
-                        }
-                    }
-                }
+            uint8_t* out = laid + p.laid;
+            const uint8_t* star = drawn + p.drawn;
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<uint8_t>((star[c] * a + sky[c] * (255 - a) + 127) / 255);
             }
         }
     }

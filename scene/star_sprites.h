@@ -18,6 +18,14 @@ struct StarSprite {
     PixelBox box;  // the viewport pixels the whole star may touch
 };
 
+// A pixel of a star's box where a star that meets the box (or the star
+// itself) has colour.
+struct StarColourPixel {
+    uint32_t laid;   // its offset in `laid`, in the cell of the box's star
+    uint32_t drawn;  // the colour's offset in `drawn`, in the coloured star's cell
+    int32_t star;    // the star with the colour
+};
+
 struct StarSprites {
     unsigned int texture = 0;
     int32_t viewport[4] = {0, 0, 0, 0};  // the viewport the cores were drawn for
@@ -34,6 +42,10 @@ struct StarSprites {
     bool hidden[kTwinkleStars] = {};       // the star lies wholly behind the opaque Moon
     bool nearMoon[kTwinkleStars] = {};     // the Moon's layer meets the star's box
     bool asImage[kTwinkleStars] = {};      // this frame shows the star's box as pictures
+    // Per star, the pixels of its box where stars have colour, the last star's
+    // first: only these change from frame to frame, the rest stay the sky.
+    std::vector<StarColourPixel> coloured[kTwinkleStars];
+    int32_t colouredCount = -1;  // how many stars `coloured` was found for (-1: not yet)
     bool valid = false;
 };
 
