@@ -142,6 +142,10 @@ void ResamplePicture(double factor, std::vector<uint8_t>& pixels, int32_t& width
         const double fy = row.weight;
         for (const Sample& column : columns) {
             const double fx = column.weight;
+            if (fx == 0 && fy == 0) {  // on a source pixel (halving: all of them)
+                out[index++] = low[column.first];
+                continue;
+            }
             const double v = low[column.first] * (1 - fx) * (1 - fy) +
                              low[column.second] * fx * (1 - fy) +
                              high[column.first] * (1 - fx) * fy + high[column.second] * fx * fy;
@@ -177,8 +181,8 @@ std::vector<uint8_t> LimbMask(int32_t width, int32_t height) {
             continue;
         }
         const double down = std::sqrt(bb);
-        for (int32_t x = 0; x < width; ++x) {
-            const double a = across[static_cast<size_t>(x % half)];
+        for (int32_t x = 0, e = 0; x < width; ++x, e = e + 1 == half ? 0 : e + 1) {
+            const double a = across[static_cast<size_t>(e)];
             uint8_t alpha = 0;
             if (a >= 0) {
                 const double t = (a + down) / (2 * c);
