@@ -96,8 +96,9 @@ stop() {
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for size in "${sizes[@]}"; do
-    # Xvfb picks a free display number and writes it to the pipe.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -br 3>"$store/display" >/dev/null 2>&1 &
+    # Xvfb picks a free display number and writes it to the pipe. It must not
+    # reset when the last program leaves: the next one could not connect.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -br 3>"$store/display" >/dev/null 2>&1 &
     xvfb=$!
     # A busy machine may take seconds to start a large screen.
     for _ in $(seq 300); do
@@ -140,7 +141,11 @@ for size in "${sizes[@]}"; do
             grep -q ready "$store/floor" && break
             sleep 0.1
         done
-        printf '  the smallest GL program: %s\n' "$(rss "$pid")"
+        if grep -q ready "$store/floor"; then
+            printf '  the smallest GL program: %s\n' "$(rss "$pid")"
+        else
+            echo "  the smallest GL program did not start" >&2
+        fi
         stop "$pid"
     fi
     kill "$xvfb" 2>/dev/null || true
