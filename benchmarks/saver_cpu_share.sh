@@ -13,7 +13,9 @@
 # for the smallest GL program (gl_memory_floor), the part no GL program
 # drawing with Mesa here escapes.
 #   benchmarks/saver_cpu_share.sh [--memory] [seconds] [WxH ...]
-#   (defaults: 10 seconds, 1920x1080 3840x2160)
+#   (defaults: 17 seconds, 1920x1080 3840x2160; 17 s is one cycle of the
+#   saver's flare, the costliest part of its frames, so that every window
+#   holds one flare and the share is what the saver costs in the long run)
 # The peer is only for this benchmark: apt-get install xscreensaver-gl-extra.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ if [ "${1:-}" = "--memory" ]; then
     memory=1
     shift
 fi
-seconds="${1:-10}"
+seconds="${1:-17}"
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 3840x2160)
