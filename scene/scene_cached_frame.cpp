@@ -26,7 +26,7 @@ void MarkHiddenStars(ScenePicture& picture) {
         return;
     }
     for (int32_t i = 0; i < kTwinkleStars; ++i) {
-        const PixelBox& b = sprites.sprites[i].box;
+        const PixelBox& b = sprites.boxes[i];
         sprites.hidden[i] = MoonCacheCovers(moon, b.x0, b.y0, b.x1, b.y1);
         sprites.nearMoon[i] = MoonCacheTouches(moon, b.x0, b.y0, b.x1, b.y1);
     }
@@ -83,10 +83,10 @@ PixelBox Moved(const PixelBox& b, int32_t dx, int32_t dy) {
 // pictures).
 std::vector<PixelBox> StarBoxes(const StarSprites& sprites) {
     std::vector<PixelBox> boxes;
-    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    const int32_t count = TwinkleCount();
     for (int32_t i = 0; i < count; ++i) {
         if (!sprites.hidden[i] && !sprites.asImage[i]) {
-            boxes.push_back(sprites.sprites[i].box);
+            boxes.push_back(sprites.boxes[i]);
         }
     }
     return boxes;
@@ -118,11 +118,11 @@ struct FrameDamage {
 bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restored,
                        const std::vector<PixelBox>& fresh, const std::vector<PixelBox>& strings,
                        const GLint v[4], std::vector<std::pair<int32_t, PixelBox>>& pieces) {
-    const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+    const int32_t count = TwinkleCount();
     std::vector<PixelBox> inGl = restored;
     inGl.insert(inGl.end(), fresh.begin(), fresh.end());
     for (int32_t i = 0; i < count; ++i) {
-        const PixelBox& box = sprites.sprites[i].box;
+        const PixelBox& box = sprites.boxes[i];
         sprites.asImage[i] = !sprites.hidden[i] && !sprites.nearMoon[i] && box.x0 >= 0 &&
                              box.y0 >= 0 && box.x1 <= v[2] && box.y1 <= v[3] &&
                              !BoxMeetsAny(box, inGl);
@@ -134,7 +134,7 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
     for (bool changed = true; changed;) {
         changed = false;
         for (int32_t i = 0; i < count; ++i) {
-            const PixelBox& box = sprites.sprites[i].box;
+            const PixelBox& box = sprites.boxes[i];
             if (sprites.asImage[i] && BoxMeetsAny(box, inGl)) {
                 sprites.asImage[i] = false;
                 inGl.push_back(box);
@@ -145,7 +145,7 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
     pieces.clear();
     for (int32_t i = 0; i < count; ++i) {
         if (sprites.asImage[i]) {
-            for (const PixelBox& part : BoxMinus(sprites.sprites[i].box, strings)) {
+            for (const PixelBox& part : BoxMinus(sprites.boxes[i], strings)) {
                 pieces.emplace_back(i, part);
             }
         }

@@ -35,7 +35,7 @@ void DrawPicture(const SceneSurface& surface, ScenePicture& picture) {
         // Glyphs stay clear: where a star's box meets a string's, the sky
         // and the string again (the Moon is drawn behind it next).
         std::vector<PixelBox> stars;
-        const int32_t count = sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+        const int32_t count = TwinkleCount();
         for (int32_t i = 0; i <= count; ++i) {
             stars.push_back(SceneStarBox(picture.view, i < count ? i : kTwinkleStars));
         }

@@ -217,9 +217,10 @@ int SceneImages(uint32_t window, SaverImage* images, int capacity) {
     if (surface == nullptr || images == nullptr) {
         return 0;
     }
-    const int count = std::min(capacity, static_cast<int>(surface->images.size()));
-    std::copy(surface->images.begin(), surface->images.begin() + std::max(count, 0), images);
-    return std::max(count, 0);
+    const int count =
+        std::clamp(static_cast<int>(surface->images.size()), 0, std::max(capacity, 0));
+    std::copy_n(surface->images.begin(), count, images);
+    return count;
 }
 
 void SceneTick(uint32_t, uint32_t, uintptr_t, uint32_t) {
@@ -248,8 +249,7 @@ void SceneNoteDrawnOver(uint32_t window, const PixelBox& box) {
         // A picture shown after it would hide what the host drew.
         std::erase_if(surface->images, [&](const SaverImage& image) {
             const SaverViewport& b = image.box;
-            return b.x < box.x1 && box.x0 < b.x + b.width && b.y < box.y1 &&
-                   box.y0 < b.y + b.height;
+            return !BoxEmpty(BoxOverlap({b.x, b.y, b.x + b.width, b.y + b.height}, box));
         });
     }
 }

@@ -50,10 +50,6 @@ void BeginSprite(const GLfloat centre[4]) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kRayAmbient);
 }
 
-int32_t TwinkleCount() {
-    return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
-}
-
 // The cores of the stars, each a lit sphere at depth -180 with the star's
 // brightness as alpha.
 void DrawCores(const SceneView& view) {
@@ -133,6 +129,10 @@ void GlowSphere(GLUquadric* quadric, double radius, int facets) {
 }
 
 }  // namespace
+
+int32_t TwinkleCount() {
+    return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
+}
 
 void StarAddRays(std::vector<RayVertex>& rays, const SceneView& view, int32_t index, float alpha) {
     static const GLfloat kRayTint[3] = {0.6f, 0.6f, 1.0f};

@@ -19,6 +19,9 @@ struct StarSprites;
 // Moon) are left out.
 void StarPass(GLUquadric* quadric, const SceneView& view, StarSprites* sprites = nullptr);
 
+// How many of the twinkling stars are drawn: a fifth of them in the preview.
+int32_t TwinkleCount();
+
 // Where star `index` of the star field (the flare star included) stands in
 // `view`: the field's places spread over the whole visible world.
 void StarPlace(const SceneView& view, int32_t index, double* x, double* y);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "scene/scene_frames.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr int32_t kColumns = 10;  // cells per row of the sprite texture
-
-int32_t StarCount() {
-    return sceneShared.state.preview ? kTwinkleStars / 5 : kTwinkleStars;
-}
 
 // The core's matrix as the star pass sets it up.
 void CoreMatrix(const SceneView& view, int32_t i) {
@@ -35,7 +32,7 @@ void CoreMatrix(const SceneView& view, int32_t i) {
 // The offset in an atlas of pixel (x, y) of the viewport in star `index`'s
 // cell (inside the star's box).
 size_t CellOffset(const StarSprites& sprites, int32_t index, int32_t x, int32_t y) {
-    const PixelBox& box = sprites.sprites[index].box;
+    const PixelBox& box = sprites.boxes[index];
     const size_t row = static_cast<size_t>((index / kColumns) * sprites.cellHeight + y - box.y0);
     const size_t column = static_cast<size_t>((index % kColumns) * sprites.cellWidth + x - box.x0);
     return (row * static_cast<size_t>(sprites.atlasWidth) + column) * 4;
@@ -48,7 +45,7 @@ void FindColour(StarSprites& sprites, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         std::vector<StarColourPixel>& list = sprites.coloured[i];
         list.clear();
-        const PixelBox& box = sprites.sprites[i].box;
+        const PixelBox& box = sprites.boxes[i];
         for (int32_t y = box.y0; y < box.y1; ++y) {
             uint8_t* out = &sprites.laid[CellOffset(sprites, i, box.x0, y)];
             for (int32_t x = box.x0; x < box.x1; ++x, out += 4) {
@@ -56,7 +53,7 @@ void FindColour(StarSprites& sprites, int32_t count) {
             }
         }
         for (int32_t j = count - 1; j >= 0; --j) {
-            const PixelBox part = BoxOverlap(box, sprites.sprites[j].box);
+            const PixelBox part = BoxOverlap(box, sprites.boxes[j]);
             for (int32_t y = part.y0; y < part.y1; ++y) {
                 for (int32_t x = part.x0; x < part.x1; ++x) {
                     const size_t from = CellOffset(sprites, j, x, y);
@@ -83,19 +80,17 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     }
     // Every cell is as wide and as high as the largest star's box.
     int32_t cellWidth = 1, cellHeight = 1;
-    for (int32_t i = 0; i < StarCount(); ++i) {
-        const PixelBox box = SceneStarBox(view, i);
-        sprites.sprites[i].box = box;
-        cellWidth = std::max(cellWidth, box.x1 - box.x0);
-        cellHeight = std::max(cellHeight, box.y1 - box.y0);
+    PixelBox boxes[kTwinkleStars];
+    for (int32_t i = 0; i < TwinkleCount(); ++i) {
+        boxes[i] = SceneStarBox(view, i);
+        cellWidth = std::max(cellWidth, boxes[i].x1 - boxes[i].x0);
+        cellHeight = std::max(cellHeight, boxes[i].y1 - boxes[i].y0);
     }
     const int32_t rows = (kTwinkleStars + kColumns - 1) / kColumns;
     const int32_t draws = sprites.draws;
-    StarSprite kept[kTwinkleStars];
-    std::copy(sprites.sprites, sprites.sprites + kTwinkleStars, kept);
     StarSpritesForget(sprites);
     sprites.texture = MakeOffscreenTexture(kColumns * cellWidth, rows * cellHeight);
-    std::copy(kept, kept + kTwinkleStars, sprites.sprites);
+    std::copy(boxes, boxes + kTwinkleStars, sprites.boxes);
     sprites.cellWidth = cellWidth;
     sprites.cellHeight = cellHeight;
     sprites.atlasWidth = kColumns * cellWidth;
@@ -119,7 +114,7 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kCoreAmbient);
     // A star's box within the viewport, in the window.
     auto inside = [&](int32_t i) {
-        const PixelBox b = BoxOverlap(sprites.sprites[i].box, {0, 0, v[2], v[3]});
+        const PixelBox b = BoxOverlap(sprites.boxes[i], {0, 0, v[2], v[3]});
         return PixelBox{b.x0 + v[0], b.y0 + v[1], b.x1 + v[0], b.y1 + v[1]};
     };
     std::vector<RayVertex> rays;
@@ -163,8 +158,8 @@ void StarSpritesPrepare(StarSprites& sprites, const SceneView& view) {
         left = false;
         turn.clear();
         taken.clear();
-        for (int32_t i = 0; i < StarCount(); ++i) {
-            const PixelBox& box = sprites.sprites[i].box;
+        for (int32_t i = 0; i < TwinkleCount(); ++i) {
+            const PixelBox& box = sprites.boxes[i];
             if (done[i] || BoxEmpty(inside(i))) {
                 continue;
             }
@@ -275,13 +270,14 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     }
     StarSpritesLay(sprites, levels, count);
     // Only the cells of the stars drawn here go to the texture: often none.
-    std::vector<int32_t> drawn;
+    int32_t inGl[kTwinkleStars];
+    int32_t inGlCount = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (!sprites.hidden[i] && !sprites.asImage[i]) {
-            drawn.push_back(i);
+            inGl[inGlCount++] = i;
         }
     }
-    if (drawn.empty()) {
+    if (inGlCount == 0) {
         glNormal3fv(sprites.normal);
         return;
     }
@@ -290,8 +286,8 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, sprites.atlasWidth);
     glBindTexture(GL_TEXTURE_2D, sprites.texture);
-    for (const int32_t i : drawn) {
-        const PixelBox& b = sprites.sprites[i].box;
+    for (const int32_t i : std::span(inGl, static_cast<size_t>(inGlCount))) {
+        const PixelBox& b = sprites.boxes[i];
         glTexSubImage2D(GL_TEXTURE_2D, 0, (i % kColumns) * sprites.cellWidth,
                         (i / kColumns) * sprites.cellHeight, b.x1 - b.x0, b.y1 - b.y0, GL_RGBA,
                         GL_UNSIGNED_BYTE, StarSpritesLaidPixel(sprites, i, b.x0, b.y0));
@@ -307,8 +303,8 @@ void StarSpritesDraw(StarSprites& sprites, const double* brightness, int32_t cou
     ScenePushPixelProjection(sprites.viewport[2], sprites.viewport[3]);
     const double w = sprites.atlasWidth, h = sprites.atlasHeight;
     glBegin(GL_QUADS);
-    for (const int32_t i : drawn) {
-        const PixelBox& b = sprites.sprites[i].box;
+    for (const int32_t i : std::span(inGl, static_cast<size_t>(inGlCount))) {
+        const PixelBox& b = sprites.boxes[i];
         const double s0 = (i % kColumns) * sprites.cellWidth / w;
         const double t0 = (i / kColumns) * sprites.cellHeight / h;
         const double s1 = s0 + (b.x1 - b.x0) / w, t1 = t0 + (b.y1 - b.y0) / h;

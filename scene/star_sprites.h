@@ -14,10 +14,6 @@
 // processor with its brightness: the boxes of all stars go to the screen as
 // one texture, without blending, and the sky under them needs no filling.
 
-struct StarSprite {
-    PixelBox box;  // the viewport pixels the whole star may touch
-};
-
 // A pixel of a star's box where a star that meets the box (or the star
 // itself) has colour.
 struct StarColourPixel {
@@ -33,10 +29,10 @@ struct StarSprites {
     float sky[3] = {};                      // the sky colour the rays fade into
     int32_t cellWidth = 0, cellHeight = 0;  // each star's cell in the atlas, kColumns a row
     int32_t atlasWidth = 0, atlasHeight = 0;
-    std::vector<uint8_t> drawn;  // the stars as drawn, opaque (RGBA, rows from the bottom)
-    std::vector<uint8_t> laid;   // the stars laid over the sky this frame
-    uint8_t skyPixel[4] = {};    // the sky as the frame clears it
-    StarSprite sprites[kTwinkleStars];
+    std::vector<uint8_t> drawn;     // the stars as drawn, opaque (RGBA, rows from the bottom)
+    std::vector<uint8_t> laid;      // the stars laid over the sky this frame
+    uint8_t skyPixel[4] = {};       // the sky as the frame clears it
+    PixelBox boxes[kTwinkleStars];  // the viewport pixels each whole star may touch
     float normal[3] = {0.0f, 0.0f, 1.0f};  // the current normal a core's sphere leaves
     int32_t draws = 0;                     // how often the cores were drawn (for checks)
     bool hidden[kTwinkleStars] = {};       // the star lies wholly behind the opaque Moon

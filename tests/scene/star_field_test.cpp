@@ -218,7 +218,7 @@ class StarLaying : public ::testing::Test {
         Place(1, 2, 0);  // its first column is star 0's last
     }
     void Place(int32_t star, int32_t x, int32_t y) {
-        sprites.sprites[star].box = {x, y, x + 3, y + 2};
+        sprites.boxes[star] = {x, y, x + 3, y + 2};
         sprites.hidden[star] = false;
     }
     // A pixel of a star's cell, (x, y) from its box's lower left.
