@@ -122,6 +122,17 @@ void DeleteContext(GlContext) {
 void Swap(DeviceContext) {
     ++fake.swaps;
 }
+void SwapParts(DeviceContext, const PresentBox* boxes, int count) {
+    Note("parts " + std::to_string(count));
+    fake.partsShown.assign(boxes, boxes + count);
+}
+int PutImages(DeviceContext, const PresentImage* images, int count) {
+    if (count > 0 && fake.takesImages != 0) {
+        Note("images " + std::to_string(count));
+        fake.imagesShown.assign(images, images + count);
+    }
+    return fake.takesImages;
+}
 void Viewport(int w, int h) {
     fake.viewportWidth = w;
     fake.viewportHeight = h;
@@ -157,8 +168,8 @@ const WindowServices kFakeServices = {
     GetParent,     GetClientSize,  ScreenWidth,   ScreenHeight,  GetCursor, HideCursor,
     GetDC,         ReleaseDC,      Depth,         Describe,      Choose,    SetFormat,
     CreateContext, MakeCurrent,    DeleteContext, Swap,          Viewport,  GetPriority,
-    SetPriority,   FakeRootWindow, GetMonitors,   ScreenDpi,     nullptr,   nullptr,
-    nullptr,
+    SetPriority,   FakeRootWindow, GetMonitors,   ScreenDpi,     nullptr,   SwapParts,
+    PutImages,
 };
 
 void ResetFakePlatform() {

@@ -34,6 +34,9 @@ struct FakePlatform {
     std::vector<MonitorRect> monitors;  // what getMonitors lists (none: the system does not say)
     int dpi = 0;                        // Xft.dpi
     int swaps = 0;
+    std::vector<PresentBox> partsShown;     // what swapBufferParts was last given
+    std::vector<PresentImage> imagesShown;  // what putImages was last given
+    int takesImages = 1;                    // putImages' answer
 };
 
 extern FakePlatform fake;

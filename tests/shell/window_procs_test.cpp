@@ -284,6 +284,62 @@ TEST_F(WindowProcTest, TheFirstFrameIsDrawnWithoutWaitingAPeriod) {
     TimerSetClock(nullptr);
 }
 
+// The scene's answers to the shell after a frame: the parts it changed (or
+// -1, a whole frame) and the pictures it made without GL.
+int partsAnswer = 0;
+const uint8_t kPixels[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+int TwoParts(uint32_t, SaverViewport* boxes, int capacity) {
+    if (partsAnswer < 0 || capacity < 2) {
+        return partsAnswer;
+    }
+    boxes[0] = {0, 0, 10, 20};
+    boxes[1] = {30, 40, 5, 6};
+    return 2;
+}
+int TwoPictures(uint32_t, SaverImage* images, int capacity) {
+    if (capacity < 2) {
+        return 0;
+    }
+    images[0] = {{1, 2, 1, 1}, kPixels, 4};
+    images[1] = {{7, 8, 2, 1}, kPixels + 4, 8};
+    return 2;
+}
+
+TEST_F(WindowProcTest, AFrameOverTheLastShowsItsPartsThenTheScenesPictures) {
+    Open(RUN_TEST_WINDOW);
+    PaintAndStart();
+    SaverSetDamageHook(TwoParts);
+    SaverSetImagesHook(TwoPictures);
+    EXPECT_EQ(SaverImagesShown(), 1);
+    partsAnswer = 2;
+    fake.calls.clear();
+    SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
+    ASSERT_EQ(fake.partsShown.size(), 2u);
+    EXPECT_EQ(fake.partsShown[1].x, 30);
+    EXPECT_EQ(fake.partsShown[1].height, 6);
+    ASSERT_EQ(fake.imagesShown.size(), 2u);
+    const PresentImage& second = fake.imagesShown[1];
+    EXPECT_EQ(second.box.x, 7);
+    EXPECT_EQ(second.box.y, 8);
+    EXPECT_EQ(second.box.width, 2);
+    EXPECT_EQ(second.box.height, 1);
+    EXPECT_EQ(second.pixels, kPixels + 4);
+    EXPECT_EQ(second.stride, 8);
+    EXPECT_LT(IndexOf("parts 2"), IndexOf("images 2"));  // the pictures go over the parts
+    EXPECT_EQ(fake.swaps, 0);
+
+    // A whole frame is swapped, and its pictures are in it already.
+    partsAnswer = -1;
+    fake.imagesShown.clear();
+    SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(fake.swaps, 1);
+    EXPECT_TRUE(fake.imagesShown.empty());
+
+    // A window that cannot take pictures says so.
+    fake.takesImages = 0;
+    EXPECT_EQ(SaverImagesShown(), 0);
+}
+
 TEST_F(WindowProcTest, FrameTicksDrawPresentAndRespectTheGuards) {
     Open(RUN_TEST_WINDOW);
     PaintAndStart();
