@@ -214,7 +214,16 @@ TEST_F(DesktopHostsTest, XscreensaverRunsTheProgramsEntryAndEndsItOnDeactivate) 
         << text;
     size_t at = text.find("on window 0x", text.find("forked \"nocturo")) + 10;
     Window window = std::strtoul(text.c_str() + at, nullptr, 16);
-    ASSERT_EQ(ProcessesOf(Saver()).size(), 1u);
+    // The daemon writes its line as soon as it has forked, which may be
+    // before the child has run the saver's program.
+    std::vector<pid_t> savers;
+    WaitUntil(
+        [&] {
+            savers = ProcessesOf(Saver());
+            return !savers.empty();
+        },
+        5000);
+    ASSERT_EQ(savers.size(), 1u);
     EXPECT_TRUE(WaitSceneFillsWindow(dpy, window, 8000));
 
     ASSERT_EQ(Shell(AsNobody("xscreensaver-command -deactivate >/dev/null")), 0);
