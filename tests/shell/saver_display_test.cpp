@@ -673,7 +673,8 @@ TEST_F(DaemonTest, FpsPutsItsReadoutInTheBottomLeftCorner) {
     ASSERT_TRUE(WaitSceneFillsWindow(dpy, daemon, 8000));
     Rgb plain{};
     ASSERT_TRUE(ReadPixel(dpy, daemon, 6, 300 - 6, &plain));
-    EXPECT_TRUE(IsSky(plain));
+    // Sky, or now and then a star: anything but the readout's black box.
+    EXPECT_NE(plain.r + plain.g + plain.b, 0);
     KillSaver(&saver);
 
     saver = StartSaver({"-window-id", hex, "--fps"});

@@ -190,18 +190,6 @@ bool IsSky(const Rgb& c) {
     return std::abs(c.r - 5) <= 1 && std::abs(c.g - 10) <= 1 && std::abs(c.b - 30) <= 1;
 }
 
-bool WaitSkyPixel(Display* dpy, Window window, int x, int y, int timeoutMs) {
-    long deadline = NowMs() + timeoutMs;
-    do {
-        Rgb c{};
-        if (ReadPixel(dpy, window, x, y, &c) && IsSky(c)) {
-            return true;
-        }
-        SleepMs(20);
-    } while (NowMs() < deadline);
-    return false;
-}
-
 namespace {
 
 Rgb PixelOf(XImage* image, int x, int y) {

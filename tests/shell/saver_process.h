@@ -40,8 +40,6 @@ struct Rgb {
 };
 // The pixel at (x, y) of a window, read back from the server.
 bool ReadPixel(Display* dpy, Window window, int x, int y, Rgb* out);
-// Waits until the pixel is the sky colour; false if it never became it.
-bool WaitSkyPixel(Display* dpy, Window window, int x, int y, int timeoutMs);
 bool IsSky(const Rgb& c);
 
 // Whether the window shows the scene laid out on its whole area: the corners

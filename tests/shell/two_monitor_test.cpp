@@ -106,9 +106,14 @@ TEST(TwoMonitorDisplay, EachMonitorShowsItsOwnCentredMoon) {
         }
         left = MiddleOfMoon(image, kScreenHeight / 2, 0, kScreenWidth);
         right = MiddleOfMoon(image, kScreenHeight / 2, kScreenWidth, 2 * kScreenWidth);
-        const unsigned long p = XGetPixel(image, kScreenWidth, kScreenHeight / 2);
-        seamSky = IsSky({static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-                         static_cast<int>(p & 0xff)});
+        // Of three points on the seam (a star may sit on any one), two show the sky.
+        int skyPoints = 0;
+        for (int y : {kScreenHeight / 2 - 20, kScreenHeight / 2, kScreenHeight / 2 + 20}) {
+            const unsigned long p = XGetPixel(image, kScreenWidth, y);
+            skyPoints += IsSky({static_cast<int>((p >> 16) & 0xff),
+                                static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)});
+        }
+        seamSky = skyPoints >= 2;
         XDestroyImage(image);
         if (std::abs(left - kScreenWidth / 2) <= 8 && std::abs(right - 3 * kScreenWidth / 2) <= 8 &&
             seamSky) {
