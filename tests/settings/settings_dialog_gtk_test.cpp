@@ -48,8 +48,15 @@ std::vector<pid_t> children;
 GtkWidget* cityEntry = nullptr;
 GtkWidget* cityTree = nullptr;
 
-// Runs xdotool with these words, without waiting for it.
+// Runs xdotool with these words, without waiting for it. The one before
+// must have ended first: the dialog answers a typed letter as soon as it is
+// pressed, and that xdotool may still hold Shift, which would come with the
+// next run's keys (Shift+Return is not OK).
 void Xdotool(std::vector<std::string> words) {
+    for (pid_t child : children) {
+        waitpid(child, nullptr, 0);
+    }
+    children.clear();
     words.insert(words.begin(), "xdotool");
     std::vector<char*> argv;
     for (std::string& w : words) {
