@@ -157,7 +157,8 @@ bool MarkStarsAsImages(StarSprites& sprites, const std::vector<PixelBox>& restor
 // in the last frame, of what the host drew over the last frame and of the
 // last frame's strings that this frame does not show alike. The strings this
 // frame shows alike that meet nothing restored or drawn anew stand on the
-// screen as they are and are left out.
+// screen as they are and are left out. With `images`, it also marks the
+// stars this frame shows as pictures (MarkStarsAsImages).
 FrameDamage DamageOf(const SceneSurface& surface, ScenePicture& picture, const OverlayLayout& now,
                      const PixelBox& flare, const GLint v[4], bool images) {
     const SceneLastFrame& last = picture.lastFrame;

@@ -176,24 +176,24 @@ void ShowFrame(std::vector<uint8_t>& window, const std::vector<uint8_t>& frame, 
     if (window.size() != frame.size()) {
         window = frame;
     }
+    // Where pixel (x, y) of GL window coordinates lies in the rows from the top.
+    auto offset = [&](int32_t x, int32_t y) {
+        return (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                static_cast<size_t>(x)) *
+               4;
+    };
     SaverViewport boxes[kSaverMaxDamageBoxes];
     const int count = SceneDamage(0, boxes, kSaverMaxDamageBoxes);
-    auto at = [&](std::vector<uint8_t>& rgba, int32_t x, int32_t y) {
-        return &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
-                      static_cast<size_t>(x)) *
-                     4];
-    };
+    if (count < 0) {
+        window = frame;
+    }
     for (int i = 0; i < count; ++i) {
         const SaverViewport& b = boxes[i];
         for (int32_t y = std::max(b.y, 0); y < std::min(b.y + b.height, height); ++y) {
             for (int32_t x = std::max(b.x, 0); x < std::min(b.x + b.width, width); ++x) {
-                std::copy_n(&frame[static_cast<size_t>(at(window, x, y) - window.data())], 4,
-                            at(window, x, y));
+                std::copy_n(&frame[offset(x, y)], 4, &window[offset(x, y)]);
             }
         }
-    }
-    if (count < 0) {
-        window = frame;
     }
     SaverImage images[kSaverMaxImages];
     const int shown = SceneImages(0, images, kSaverMaxImages);
@@ -202,8 +202,7 @@ void ShowFrame(std::vector<uint8_t>& window, const std::vector<uint8_t>& frame, 
         for (int32_t y = 0; y < image.box.height; ++y) {
             for (int32_t x = 0; x < image.box.width; ++x) {
                 const uint8_t* in = image.pixels + y * image.stride + x * 4;
-                uint8_t* out = at(window, image.box.x + x, image.box.y + y);
-                std::copy_n(in, 3, out);
+                std::copy_n(in, 3, &window[offset(image.box.x + x, image.box.y + y)]);
             }
         }
     }
@@ -275,6 +274,34 @@ TEST_F(FrameCache, FramesDrawnOverTheLastOneEqualWholeFrames) {
             }
         }
     }
+}
+
+// What the host draws over a frame (the --fps readout) stays on the screen:
+// the scene's pictures, shown after it, leave out every one that meets it.
+TEST_F(FrameCache, PicturesMeetingWhatTheHostDrewAreNotShown) {
+    Start(kQuarter, 640, 512, false, true, false);
+    HeadlessSetBackBufferKept(1);
+    HeadlessSetImagesShown(1);
+    SaverImage images[kSaverMaxImages];
+    int count = 0;
+    for (int frame = 0; frame < 10 && count < 2; ++frame) {
+        SceneTick(0, 0, 0, 0);
+        SceneFrame(0);
+        count = SceneImages(0, images, kSaverMaxImages);
+    }
+    ASSERT_GE(count, 2) << "the frames showed no stars as pictures";
+    const SaverViewport& first = images[0].box;
+    const PixelBox drawn{first.x, first.y, first.x + 1, first.y + 1};  // one pixel of it
+    auto meets = [&](const SaverImage& image) {
+        const SaverViewport& b = image.box;
+        return !BoxEmpty(BoxOverlap({b.x, b.y, b.x + b.width, b.y + b.height}, drawn));
+    };
+    const auto meeting = std::count_if(images, images + count, meets);
+    SceneNoteDrawnOver(0, drawn);
+    SaverImage left[kSaverMaxImages];
+    const int leftCount = SceneImages(0, left, kSaverMaxImages);
+    EXPECT_EQ(leftCount, count - meeting) << "the others are still shown";
+    EXPECT_TRUE(std::none_of(left, left + leftCount, meets));
 }
 
 TEST_F(FrameCache, MoonIsDrawnAgainOnlyWhenTheLightOrTheWindowChanged) {
